@@ -1,0 +1,110 @@
+// Building and running a session of the course.
+#include "session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/run.h"
+#include "lessons/lessons.h"
+#include "platform/clock.h"
+#include "platform/host/headless.h"
+#include "platform/host/screenshot.h"
+#include "platform/printer.h"
+#include "platform/resident.h"
+
+namespace zeb {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new printout file per run in the user's data folder; created when first written.
+std::string defaultPrinterFile()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder = dataHome && *dataHome ? fs::path(dataHome) : fs::path(home ? home : "/tmp") / ".local/share";
+    folder /= "zebprimer";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "printout-%Y%m%d-%H%M%S", &local);
+    return (folder / (std::string(name) + "-" + std::to_string(getpid()) + ".txt")).string();
+}
+
+} // namespace
+
+std::string findDataDirectory(const Options& options)
+{
+    if (!options.dataDirectory.empty()) return options.dataDirectory;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        for (const fs::path& candidate : {program.parent_path() / "data",
+                                          program.parent_path().parent_path() / "data",
+                                          program.parent_path().parent_path() / "share" / "zebprimer"}) {
+            if (fs::exists(candidate / "SCOREADU.CIM", error)) return candidate.string();
+        }
+    }
+    return ZEB_INSTALL_DATA_DIR;
+}
+
+void configureMachine(Machine& m, const Options& options)
+{
+    setDisplayKind(m, options.display);
+    m.dataDirectory = findDataDirectory(options);
+    if (options.printer.empty()) {
+        m.printer.kind = PrinterKind::file;
+        m.printer.path = defaultPrinterFile();
+    } else {
+        parsePrinterSetting(options.printer, m.printer);
+    }
+    m.printer.encoding = options.printerEncoding;
+    startCalendar(m, options.clockGiven ? options.clockCivilSeconds : hostCivilSecondsNow());
+    installResidentModule(m, !options.soundOn);
+}
+
+int runSession(const Options& options, Machine& m, std::string& finalMessage)
+{
+    configureMachine(m, options);
+    Course course(m);
+    course.start = {options.startSection, options.startPage};
+    Lessons lessons;
+    installSectionHandlers(course, lessons);
+    return runCourse(course, finalMessage);
+}
+
+HeadlessResult runHeadlessScript(const Options& options, const std::string& scriptText)
+{
+    HeadlessResult result;
+    HeadlessHost host;
+    std::string error;
+    if (!parseScript(scriptText, host.steps, error)) {
+        result.status = 2;
+        result.errors = error + "\n";
+        return result;
+    }
+    std::ostringstream out, errors, trace;
+    host.out = &out;
+    host.errors = &errors;
+    host.trace = &trace;
+    Machine machine;
+    host.screenshot = makeScreenshotFunction(findDataDirectory(options), options);
+    attachHeadlessHost(machine, host);
+    std::string message;
+    result.status = runSession(options, machine, message);
+    if (!message.empty()) errors << "zebprimer: " << message << "\n";
+    result.screens = out.str();
+    result.errors = errors.str();
+    result.trace = trace.str();
+    return result;
+}
+
+} // namespace zeb

@@ -1,0 +1,33 @@
+// A run of the course: the machine configured from the options, a host attached, the course
+// and its lessons made, and the run itself. main and the tests share it.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "platform/host/options.h"
+#include "platform/machine.h"
+
+namespace zeb {
+
+std::string findDataDirectory(const Options& options);
+// Display, data folder, printer, calendar and the resident module, from the options. The host
+// must be attached first: the calendar starts at the host's time zero.
+void configureMachine(Machine& m, const Options& options);
+
+// Configures the machine (its host already attached), makes the course and its lessons and
+// runs it; returns the exit status, with an uncaught error's text in finalMessage.
+int runSession(const Options& options, Machine& m, std::string& finalMessage);
+
+struct HeadlessResult {
+    int status = 0;
+    std::string screens;          // what `screen` and `attrs` printed
+    std::string errors;           // failures, notices and an uncaught error's text
+    std::string trace;
+};
+
+// Runs a script on the headless host. Status 0, 1 (an until or expect failed), 2 (malformed
+// script), 3 (a run-time error no caller caught).
+HeadlessResult runHeadlessScript(const Options& options, const std::string& scriptText);
+
+} // namespace zeb

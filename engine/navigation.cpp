@@ -1,0 +1,146 @@
+// Navigation commands and their feedback. Commands come from the resident module's command byte;
+// the read and the clearing happen in one step on the course's thread (see resident.cpp).
+#include "navigation.h"
+
+#include "platform/resident.h"
+#include "platform/speaker.h"
+
+namespace zeb {
+
+uint8_t residentByte(Course& c, int distance)
+{
+    pollHost(c.machine);
+    const EngineState& e = c.engine;
+    return peekByte(c.machine, e.keyboardSegment, static_cast<uint16_t>(e.keyboardOffset - distance));
+}
+
+void setResidentByte(Course& c, int distance, uint8_t value)
+{
+    const EngineState& e = c.engine;
+    const auto offset = static_cast<uint16_t>(e.keyboardOffset - distance);
+    if (peekByte(c.machine, e.keyboardSegment, offset) != value) markChanged(c.machine);
+    pokeByte(c.machine, e.keyboardSegment, offset, value);
+}
+
+void writeKeyboardMode(Course& c)
+{
+    setResidentByte(c, modeByte, static_cast<uint8_t>(c.engine.keyboardMode));
+    traceEvent(c.machine, "mode", std::to_string(c.engine.keyboardMode));
+}
+
+void takeCommand(Course& c)
+{
+    const uint8_t posted = residentByte(c, commandByte);
+    c.engine.navCommand = posted;
+    if (posted > 0) {
+        setResidentByte(c, commandByte, 0);
+        traceEvent(c.machine, "cmd", std::to_string(posted));
+    }
+}
+
+void readSoundOff(Course& c) { c.engine.soundOff = residentByte(c, soundOffByte); }
+
+void pollCommand(Course& c)
+{
+    takeCommand(c);
+    switch (c.engine.navCommand) {
+    case 1: feedbackNextPage(c); break;
+    case 2: feedbackNextSection(c); break;
+    case 3: feedbackPreviousPage(c); break;
+    case 4: feedbackPreviousSection(c); break;
+    default: break;
+    }
+}
+
+void feedbackNextPage(Course& c)
+{
+    readSoundOff(c);
+    if (c.engine.soundOff == 0) tone(c.machine, 75, 1);
+    c.engine.navCommand = 1;
+}
+
+void feedbackNextSection(Course& c)
+{
+    readSoundOff(c);
+    if (c.engine.soundOff != 0) return;
+    tone(c.machine, 150, 1.8);
+    tone(c.machine, restFrequency, 0.5);
+    tone(c.machine, 150, 1.5);
+}
+
+void feedbackPreviousPage(Course& c)
+{
+    readSoundOff(c);
+    if (c.engine.soundOff == 0) tone(c.machine, 150, 1);
+}
+
+void feedbackPreviousSection(Course& c)
+{
+    readSoundOff(c);
+    if (c.engine.soundOff != 0) return;
+    tone(c.machine, 150, 1.8);
+    tone(c.machine, restFrequency, 0.5);
+    tone(c.machine, 170, 1.5);
+}
+
+void nextPage(EngineState& e)
+{
+    if (e.section >= 1 && e.section <= 7 && e.page == e.sectionPages[e.section - 1]) {
+        nextSection(e);
+    } else {
+        e.page = e.page + 1;
+    }
+}
+
+void nextSection(EngineState& e)
+{
+    if (e.section != e.lastSection) {
+        e.section = e.section + 1;
+        e.sectionDone = 1;
+    }
+    e.page = 1;
+}
+
+void previousPage(EngineState& e)
+{
+    if (e.page != 1) {
+        e.page = e.page - 1;
+    } else if (e.section != e.firstSection) {
+        previousSection(e);
+        e.page = e.section == 3 ? 9 : e.sectionPages[e.section - 1];
+    }
+}
+
+void previousSection(EngineState& e)
+{
+    if (e.section != e.firstSection && e.page == 1) {
+        e.section = e.section - 1;
+        e.sectionDone = 1;
+    }
+    e.page = 1;
+}
+
+void applyNavCommand(Course& c)
+{
+    EngineState& e = c.engine;
+    switch (e.navCommand) {
+    case 1: nextPage(e); break;
+    case 2: nextSection(e); break;
+    case 3: previousPage(e); break;
+    case 4: previousSection(e); break;
+    default: return;
+    }
+    e.lastDirection = e.navCommand <= 2 ? 1 : -1;
+    notePage(c);
+}
+
+void notePage(Course& c)
+{
+    EngineState& e = c.engine;
+    if (e.section == e.tracedSection && e.page == e.tracedPage) return;
+    e.tracedSection = e.section;
+    e.tracedPage = e.page;
+    traceEvent(c.machine, "page", std::to_string(e.section) + " " + std::to_string(e.page));
+}
+
+} // namespace zeb

@@ -1,0 +1,26 @@
+// Page tables and display units: loading a section's tables, drawing pages and single units,
+// and the fatal stop for a table or text set that cannot be had.
+#pragma once
+
+#include "course.h"
+
+namespace zeb {
+
+void selectSectionTexts(Course& c);
+void loadSectionTables(Course& c);
+void drawPage(Course& c);
+void loadUnit(Course& c);
+void drawUnit(Course& c);
+void prepareMessage(Course& c);
+[[noreturn]] void fatalStop(Course& c);
+
+// Table file names of set n for the current display: "C<n>PGTBL.COL" and so on.
+std::string pageTableName(const Machine& m, int set);
+std::string unitTableName(const Machine& m, int set);
+// Sets unitNumber, loads and draws that unit: the three steps callers use together.
+void showUnit(Course& c, int unit);
+// Sets the parameter block to a request and draws it (unit 0 blank, 254 scroll, 255 recolour).
+void drawRequest(Course& c, int row, int column, int rows, int columns, int unit, int foreground,
+                 int background);
+
+} // namespace zeb

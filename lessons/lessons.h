@@ -1,0 +1,16 @@
+// The sections of the course and the state each keeps while it runs. installSectionHandlers
+// puts each built section's handler into the course's table; a section without one is passed
+// through by the section loop.
+#pragma once
+
+#include "engine/course.h"
+
+namespace zeb {
+
+struct Lessons {
+    int unused = 0;                   // each section adds its own record here
+};
+
+void installSectionHandlers(Course& c, Lessons& lessons);
+
+} // namespace zeb

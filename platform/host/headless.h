@@ -1,0 +1,49 @@
+// The headless host: runs a script in virtual machine time. Time moves on by a small fixed
+// cost per poll, and jumps to the next thing that can happen (a tick, the end of a tone, the
+// next scripted event) once the course is only spinning. The same script and options always
+// give the same screens and trace.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "script.h"
+
+namespace zeb {
+
+using ScreenshotFunction = std::function<bool(const Machine&, const std::string& path, std::string& error)>;
+
+struct TimedKey {
+    int64_t atNanos = 0;
+    KeyEvent event{};
+};
+
+struct HeadlessHost {
+    std::vector<ScriptStep> steps;
+    size_t nextStep = 0;
+    int64_t nowNanos = 0;
+    int64_t stepReadyNanos = 0;           // the next step may run from then
+    std::deque<TimedKey> pendingKeys;     // key events of press and type, in time order
+    bool untilActive = false;
+    int64_t untilDeadlineNanos = 0;
+    std::string untilCp437;
+    int failures = 0;
+    std::ostream* out = nullptr;          // screens and attributes
+    std::ostream* errors = nullptr;       // failures and notices
+    std::ostream* trace = nullptr;        // the trace, when kept
+    ScreenshotFunction screenshot;
+};
+
+constexpr int64_t headlessPollCostNanos = 10'000;
+constexpr int64_t keyHoldNanos = 40'000'000;      // make to break of one press
+constexpr int64_t keySpacingNanos = 100'000'000;  // one press to the next
+
+void attachHeadlessHost(Machine& m, HeadlessHost& host);
+// The screen as 25 lines of 80 characters in UTF-8 (without the frame lines).
+std::vector<std::string> screenRowsUtf8(const Machine& m);
+
+} // namespace zeb

@@ -1,0 +1,44 @@
+// The command line of zebprimer: which host, the machine's settings, and the headless options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/render.h"
+#include "platform/machine.h"
+#include "platform/settings.h"
+
+namespace zeb {
+
+enum class HostKind { automatic, window, terminal, headless };
+enum class Aspect { fourByThree, square };
+
+struct Options {
+    HostKind host = HostKind::automatic;
+    DisplayKind display = DisplayKind::colour80;
+    Phosphor phosphor = Phosphor::green;
+    bool soundOn = true;                  // the resident module's sound-off byte at start
+    bool audio = true;                    // --sound off also keeps the audio device closed
+    int volume = 70;                      // 0..100
+    Aspect aspect = Aspect::fourByThree;
+    bool sharpScaling = false;
+    bool fullscreen = false;
+    bool statusStrip = true;
+    std::string printer;                  // empty: a new file in the user's data folder
+    PrinterEncoding printerEncoding = PrinterEncoding::utf8;
+    std::string dataDirectory;            // empty: found beside the program
+    bool clockGiven = false;
+    int64_t clockCivilSeconds = 0;
+    std::string script;                   // headless: a file, or "-" for standard input
+    std::string trace;                    // headless: the trace file
+    int startSection = 0;                 // --start S[.P]; 0 plays the title
+    int startPage = 1;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; false with a message for a bad option (the caller exits with status 2).
+bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+std::string helpText();
+
+} // namespace zeb

@@ -1,0 +1,191 @@
+// The virtual PC: what a real machine of the course's kind holds in video memory, in the BIOS
+// data area, in its I/O ports and in the little memory the resident module and the text sets use.
+// Plain records only; the operations that act on them live in the other platform files, and the
+// hosts (window, terminal, headless) fill in the Host table and feed key events and time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeb {
+
+constexpr int screenRows = 25;
+constexpr int screenColumns = 80;
+
+// One cell of the text screen: a code page 437 character and its attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+    uint8_t character = ' ';
+    uint8_t attribute = 0x07;
+};
+
+struct VideoState {
+    std::array<Cell, screenRows * screenColumns> cells{};
+    int cursorRow = 1;                 // 1..25
+    int cursorColumn = 1;              // 1..80
+    bool cursorVisible = true;
+    int cursorStartLine = 6;           // scan lines of the cursor shape, 0..31
+    int cursorStopLine = 7;
+    int borderColour = 0;              // overscan colour 0..15
+    bool blinkEnabled = true;          // attribute bit 7 blinks (else: bright background)
+    bool colourBurst = true;           // mode control port bit 2 clear
+    int displayMode = -1;              // -1 until the first setScreenMode
+};
+
+// What the console keeps besides video memory: colours, the key-label row, the function keys.
+struct ConsoleState {
+    int foreground = 7;                // 0..31 (16..31 blink)
+    int background = 0;                // 0..15
+    bool keyLabelsShown = false;
+    std::array<std::string, 10> functionKeyTexts{};
+    std::string pendingExpansion;      // rest of a function-key text still to deliver
+};
+
+// The BIOS keyboard ring buffer: 16 words, one always free, as on the real machine.
+struct KeyBuffer {
+    std::array<uint16_t, 16> words{}; // low byte character code, high byte scan code
+    int head = 0;
+    int tail = 0;
+};
+
+// The BIOS shift-state bits (the byte at 0x417 of a real machine).
+enum ShiftBits : uint8_t {
+    rightShiftBit = 0x01,
+    leftShiftBit = 0x02,
+    ctrlBit = 0x04,
+    altBit = 0x08,
+    scrollLockBit = 0x10,
+    numLockBit = 0x20,
+    capsLockBit = 0x40,
+    insertBit = 0x80,
+};
+
+// The lock-light bits sent to the keyboard with command 0xED.
+enum LightBits : uint8_t { scrollLight = 1, numLight = 2, capsLight = 4 };
+
+struct BiosData {
+    KeyBuffer keyBuffer{};
+    uint8_t shiftFlags = 0;
+    uint8_t equipmentByte = 0x20;      // bits 4-5: 10 = 80x25 colour, 11 = monochrome, 01 = 40x25
+    uint8_t printerTimeout = 20;       // time-out count of the first printer port
+    uint32_t tickCount = 0;            // 24-bit ticks since midnight, as of the last clock update
+    uint8_t midnightFlag = 0;
+    bool breakPending = false;         // a break request that readKey still has to report as 3
+};
+
+// Keyboard controller and adapter ports that the course writes.
+struct PortState {
+    bool attributeFlipFlopIsData = false; // 0x3C0 toggles between index and data
+    uint8_t attributeIndex = 0;
+    bool keyboardAwaitsLights = false;    // 0xED written to 0x60, the light bits come next
+    uint8_t lockLights = 0;               // LightBits
+};
+
+// One queued speaker entry: a frequency for a duration kept in whole 1/32 ticks.
+struct ToneEntry {
+    int frequencyHz = 0;
+    int64_t thirtySeconds = 0;         // duration in 1/32 ticks
+};
+
+enum class MusicMode { foreground, background };
+
+// The tone queue is shared with the audio thread of a real host; `lock` guards it.
+struct SpeakerState {
+    MusicMode musicMode = MusicMode::foreground;
+    std::deque<ToneEntry> queue;       // waiting to sound
+    bool sounding = false;             // an entry is sounding now
+    ToneEntry current{};
+    int64_t currentEndNanos = 0;       // machine time at which `current` ends
+    int octave = 4;                    // music-string defaults, kept for the rest of the run
+    int noteLength = 4;
+    int tempo = 120;
+    std::mutex lock;
+};
+
+// The machine's calendar: the host's clock (or the --clock start value) plus the offset that
+// the DATE and TIME practice sets. The host's own clock is never touched.
+struct CalendarState {
+    int64_t startCivilSeconds = 0;     // local civil time at start, seconds since 1970-01-01
+    int64_t offsetNanos = 0;           // added by setDate/setTime
+    int64_t lastReadDay = 0;           // day of the last time-service read (midnight flag)
+};
+
+enum class PrinterKind { file, printQueue, none, fault };
+enum class PrinterFault { timeout, fault, paper, unavailable };
+enum class PrinterEncoding { utf8, cp437 };
+
+struct PrinterSettings {
+    PrinterKind kind = PrinterKind::none;
+    std::string path;                  // file path, or the print-queue destination
+    PrinterFault fault = PrinterFault::unavailable;
+    PrinterEncoding encoding = PrinterEncoding::utf8;
+    bool announced = false;            // the file's path was shown once
+    std::string pendingJob;            // print-queue text collected until a form feed or exit
+};
+
+struct Machine;
+
+// What a host offers the machine. Hosts fill in the functions they have; null entries fall back
+// to harmless defaults (see host.cpp).
+struct Host {
+    void* self = nullptr;
+    // Every cheap poll of the course lands here. idlePolls counts the polls in a row that saw
+    // no change of the machine; a host may then sleep (real time) or jump (virtual time).
+    void (*poll)(void* self, Machine& machine, int idlePolls) = nullptr;
+    // Machine time in nanoseconds since the run started.
+    int64_t (*nowNanos)(void* self) = nullptr;
+    // A line of the trace: kind and arguments, stamped by the host with its time.
+    void (*trace)(void* self, std::string_view kind, std::string_view arguments) = nullptr;
+    // A message for the user outside the 80x25 screen (the status strip, standard error).
+    void (*notice)(void* self, std::string_view text) = nullptr;
+};
+
+// 1 MB of real-mode memory: the interrupt vector table at 0, the resident module's segment
+// and SCOREADU's text set. Addresses are segment * 16 + offset.
+constexpr uint32_t memorySize = 1u << 20;
+
+struct Machine {
+    VideoState video{};
+    ConsoleState console{};
+    BiosData bios{};
+    PortState ports{};
+    SpeakerState speaker{};
+    CalendarState calendar{};
+    PrinterSettings printer{};
+    std::vector<uint8_t> memory = std::vector<uint8_t>(memorySize, 0);
+    std::string dataDirectory = ".";
+    Host host{};
+    uint64_t generation = 0;           // bumped by every visible change; idle polls see none
+    uint64_t polledGeneration = 0;
+    int idlePolls = 0;
+};
+
+// Let the host take input and move time on; called by every cheap poll.
+void pollHost(Machine& machine);
+// Machine time in nanoseconds since the run started.
+int64_t machineNanos(const Machine& machine);
+// A trace line, when the host keeps one.
+void traceEvent(Machine& machine, std::string_view kind, std::string_view arguments);
+void hostNotice(Machine& machine, std::string_view text);
+inline void markChanged(Machine& machine) { ++machine.generation; }
+
+// Cell access by 1-based row and column (no range check: callers check).
+inline Cell& cellAt(Machine& machine, int row, int column)
+{
+    return machine.video.cells[(row - 1) * screenColumns + (column - 1)];
+}
+inline const Cell& cellAt(const Machine& machine, int row, int column)
+{
+    return machine.video.cells[(row - 1) * screenColumns + (column - 1)];
+}
+
+uint8_t peekByte(const Machine& machine, uint32_t segment, uint32_t offset);
+void pokeByte(Machine& machine, uint32_t segment, uint32_t offset, uint8_t value);
+
+} // namespace zeb

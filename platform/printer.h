@@ -1,0 +1,19 @@
+// The first parallel printer. Where its output goes is a host setting (PrinterSettings).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "machine.h"
+
+namespace zeb {
+
+// Sends text, then carriage return and line feed. Errors 24, 25, 27, 68 on failure.
+void printerLine(Machine& m, std::string_view text);
+void setPrinterTimeout(Machine& m, int count);
+// Parses a --printer value: file:PATH, lp[:DEST], none, fault:timeout|fault|paper|unavailable.
+bool parsePrinterSetting(std::string_view text, PrinterSettings& settings);
+// Hands any collected print-queue job to the queue (at a form feed and at the end of the run).
+void flushPrinter(Machine& m);
+
+} // namespace zeb
