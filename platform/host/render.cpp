@@ -1,0 +1,358 @@
+// The screen renderer (see render.h): cell colours by the colour or the monochrome display's
+// attribute rules, the ninth pixel column, the cursor shape, blinking from the frame counter,
+// the border margin and the status strip. Everything here is a pure function of the machine
+// record, the font, the options and the frame counter.
+#include "platform/host/render.h"
+
+#include "platform/cp437.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace zeb {
+
+namespace {
+
+constexpr uint32_t black = 0x000000;
+
+// How one cell looks at this moment.
+struct CellLook {
+    uint32_t ink = black;       // glyph pixels
+    uint32_t paper = black;     // the rest of the cell
+    uint32_t cursorInk = black; // cursor rows
+    bool glyphShown = true;     // false: blank (non-display attribute, or blinked off)
+    bool underline = false;
+};
+
+CellLook colourLook(uint8_t attribute, bool blinkEnabled, bool blinkPhaseShown)
+{
+    CellLook look;
+    bool bit7 = (attribute & 0x80) != 0;
+    look.ink = colourPalette[attribute & 0x0F];
+    // With blinking disabled, bit 7 is the background's intensity bit.
+    look.paper = colourPalette[((attribute >> 4) & 0x07) | (bit7 && !blinkEnabled ? 8 : 0)];
+    look.cursorInk = look.ink;
+    look.glyphShown = !(bit7 && blinkEnabled && !blinkPhaseShown);
+    return look;
+}
+
+// The monochrome adapter knows only a few combinations of the attribute's fields:
+// foreground and background both 0 is blank (0x00, 0x08, 0x80, 0x88); background 7 with
+// foreground 0 is reverse video (0x70, and 0x78, whose intensity bit has nothing lit to
+// brighten); anything else is normal video, underlined when the foreground's low three bits are
+// 001 (0x01, 0x09, ...), bright with the intensity bit 3. There is no reverse underline.
+CellLook monochromeLook(
+    uint8_t attribute, Phosphor phosphor, bool blinkEnabled, bool blinkPhaseShown)
+{
+    CellLook look;
+    bool bit7 = (attribute & 0x80) != 0;
+    bool bright = (attribute & 0x08) != 0;
+    bool brightBackground = bit7 && !blinkEnabled;
+    uint8_t fields = attribute & 0x77;
+    look.cursorInk = phosphorColour(phosphor, bright);
+    if (fields == 0x00) {
+        look.glyphShown = false;
+    } else if (fields == 0x70) {
+        look.ink = black;
+        look.paper = phosphorColour(phosphor, brightBackground);
+        look.cursorInk = black; // the cursor takes the glyph's colour: dark on a lit cell
+    } else {
+        look.ink = phosphorColour(phosphor, bright);
+        look.underline = (attribute & 0x07) == 0x01;
+    }
+    if (bit7 && blinkEnabled && !blinkPhaseShown) {
+        look.glyphShown = false;
+        look.underline = false;
+    }
+    return look;
+}
+
+// The cursor's pixel rows (bit n = row n of the 16) for its start and stop scan lines. The
+// colour display's cells have 8 scan lines (each two pixel rows here), the monochrome display's
+// 14 (spread over the 16 rows). A start after the stop wraps round the cell, as the CRT
+// controller does; lines past the cell's last do not show.
+uint16_t cursorRowMask(int startLine, int stopLine, bool monochrome)
+{
+    int lines = monochrome ? 14 : 8;
+    uint16_t mask = 0;
+    for (int line = 0; line < lines; ++line) {
+        bool on = startLine <= stopLine ? line >= startLine && line <= stopLine
+                                        : line >= startLine || line <= stopLine;
+        if (!on)
+            continue;
+        int firstRow = line * cellHeightPixels / lines;
+        int endRow = (line + 1) * cellHeightPixels / lines;
+        for (int row = firstRow; row < endRow; ++row)
+            mask |= static_cast<uint16_t>(1u << row);
+    }
+    return mask;
+}
+
+void fillRectangle(Image& out, int x, int y, int width, int height, uint32_t colour)
+{
+    int x0 = std::max(x, 0);
+    int x1 = std::min(x + width, out.width);
+    int y0 = std::max(y, 0);
+    int y1 = std::min(y + height, out.height);
+    for (int row = y0; row < y1; ++row)
+        std::fill(out.pixels.begin() + row * out.width + x0,
+            out.pixels.begin() + row * out.width + x1, colour);
+}
+
+void drawCell(Image& out, int x, int y, const Font& font, uint8_t code, const CellLook& look)
+{
+    // The line-drawing codes repeat their eighth pixel column in the ninth so that lines join
+    // across cells; every other code has a blank ninth column.
+    bool extendNinth = code >= 0xC0 && code <= 0xDF;
+    const auto& glyph = font.glyphs[code];
+    for (int row = 0; row < cellHeightPixels; ++row) {
+        uint32_t* pixel = out.pixels.data() + (y + row) * out.width + x;
+        if (look.underline && row == cellHeightPixels - 1) {
+            std::fill(pixel, pixel + cellWidthPixels, look.ink);
+            continue;
+        }
+        uint8_t bits = look.glyphShown ? glyph[row] : 0;
+        for (int column = 0; column < 8; ++column)
+            pixel[column] = (bits & (0x80 >> column)) ? look.ink : look.paper;
+        pixel[8] = extendNinth && (bits & 0x01) ? look.ink : look.paper;
+    }
+}
+
+// --- The status strip ----------------------------------------------------------------------
+
+constexpr int stripGlyphWidth = 8; // strip text runs without the ninth column
+constexpr int stripMargin = 4;
+constexpr int stripGap = 16;
+
+struct StripColours {
+    uint32_t background;
+    uint32_t text;
+    uint32_t keys;
+    uint32_t notice;
+    uint32_t lampOn;
+    uint32_t lampOnText;
+    uint32_t lampOff;
+    uint32_t lampOffText;
+};
+
+uint32_t scaledColour(uint32_t colour, int numerator, int denominator)
+{
+    uint32_t r = ((colour >> 16) & 0xFF) * numerator / denominator;
+    uint32_t g = ((colour >> 8) & 0xFF) * numerator / denominator;
+    uint32_t b = (colour & 0xFF) * numerator / denominator;
+    return (r << 16) | (g << 8) | b;
+}
+
+StripColours stripColours(const RenderOptions& options)
+{
+    if (options.monochrome) {
+        uint32_t normal = phosphorColour(options.phosphor, false);
+        uint32_t bright = phosphorColour(options.phosphor, true);
+        return { black, normal, bright, bright, bright, black, scaledColour(normal, 1, 4), normal };
+    }
+    return { 0x1C1C1C, 0xAAAAAA, 0xFFFFFF, 0xFFFF55, 0x55FF55, black, 0x383838, 0x808080 };
+}
+
+// Text with markup: characters between '{' and '}' are key names, drawn in the keys' colour.
+int markupLength(std::string_view text)
+{
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c != '{' && c != '}'; }));
+}
+
+// Draws code page 437 text (with key markup) from x; returns the x after it.
+int drawStripText(Image& out, const Font& font, int x, int y, std::string_view text, uint32_t ink,
+    uint32_t keyInk)
+{
+    bool inKey = false;
+    for (char c : text) {
+        if (c == '{' || c == '}') {
+            inKey = c == '{';
+            continue;
+        }
+        const auto& glyph = font.glyphs[static_cast<uint8_t>(c)];
+        for (int row = 0; row < glyphRows; ++row) {
+            if (y + row < 0 || y + row >= out.height)
+                continue;
+            for (int column = 0; column < stripGlyphWidth; ++column)
+                if ((glyph[row] & (0x80 >> column)) && x + column >= 0 && x + column < out.width)
+                    out.pixels[(y + row) * out.width + x + column] = inKey ? keyInk : ink;
+        }
+        x += stripGlyphWidth;
+    }
+    return x;
+}
+
+// UTF-8 to code page 437 for the notice; characters the screen cannot show become '?', and
+// text past a malformed sequence is cut off with one '?'.
+std::string toCp437(std::string_view utf8)
+{
+    std::u32string characters;
+    bool wellFormed = decodeUtf8(utf8, characters);
+    std::string result;
+    for (char32_t character : characters) {
+        std::optional<uint8_t> code = unicodeToCp437(character);
+        // Braces would read as key markup; control codes would show as symbols.
+        char mapped = code && *code >= 0x20 ? static_cast<char>(*code) : '?';
+        result += mapped == '{' ? '(' : mapped == '}' ? ')' : mapped;
+    }
+    if (!wellFormed)
+        result += '?';
+    return result;
+}
+
+// Shortens text to at most `length` characters by cutting out its middle, where a path is
+// least telling (its start says where, its end names the file).
+std::string shortened(const std::string& text, int length)
+{
+    if (static_cast<int>(text.size()) <= length)
+        return text;
+    if (length < 5)
+        return "";
+    int head = (length - 3) / 2;
+    int tail = length - 3 - head;
+    return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
+// Each group of keys in its full and shorter wordings, the first that fits is shown.
+constexpr std::array<std::string_view, 2> courseKeyTexts = {
+    "{PgDn} next page  {PgUp} previous page  {Alt+PgDn} next section  {Alt+PgUp} previous section  "
+    "{Esc} sound",
+    "{PgDn}/{PgUp} page  {Alt+PgDn}/{PgUp} section  {Esc} sound",
+};
+constexpr std::array<std::string_view, 2> hostKeyTexts = {
+    "{F11} full screen  {F12} then {B} Break {P} PrtSc {C} Caps {N} Num {S} Scroll "
+    "{D} Ctrl+Alt+Del {Q} quit",
+    "{F11} full screen",
+};
+
+struct Lamp {
+    uint8_t bit;
+    std::string_view label;
+};
+constexpr std::array<Lamp, 3> lamps
+    = { { { numLight, "Num" }, { capsLight, "Caps" }, { scrollLight, "Scroll" } } };
+
+void drawStatusStrip(
+    const Machine& m, const Font& font, const RenderOptions& options, int top, Image& out)
+{
+    StripColours colours = stripColours(options);
+    fillRectangle(out, 0, top, out.width, statusStripHeight, colours.background);
+    int textY = top + (statusStripHeight - glyphRows) / 2;
+    int right = out.width - stripMargin;
+    int x = stripMargin;
+
+    for (const Lamp& lamp : lamps) {
+        bool on = (m.ports.lockLights & lamp.bit) != 0;
+        int width = static_cast<int>(lamp.label.size()) * stripGlyphWidth + 6;
+        fillRectangle(
+            out, x, top + 1, width, statusStripHeight - 2, on ? colours.lampOn : colours.lampOff);
+        uint32_t ink = on ? colours.lampOnText : colours.lampOffText;
+        drawStripText(out, font, x + 3, textY, lamp.label, ink, ink);
+        x += width + 4;
+    }
+    x += stripGap - 4;
+
+    if (!options.notice.empty()) {
+        int room = (right - x) / stripGlyphWidth;
+        std::string notice = shortened(toCp437(options.notice), room);
+        if (!notice.empty())
+            x = drawStripText(out, font, x, textY, notice, colours.notice, colours.notice)
+                + stripGap;
+    }
+    // The host's keys come after the course's, and only with them.
+    for (const auto* texts : { &courseKeyTexts, &hostKeyTexts }) {
+        bool shown = false;
+        for (std::string_view text : *texts) {
+            if (x + markupLength(text) * stripGlyphWidth <= right) {
+                x = drawStripText(out, font, x, textY, text, colours.text, colours.keys) + stripGap;
+                shown = true;
+                break;
+            }
+        }
+        if (!shown)
+            break;
+    }
+}
+
+int borderOf(const RenderOptions& options) { return std::clamp(options.borderPixels, 0, 1000); }
+
+} // namespace
+
+bool parsePhosphor(std::string_view name, Phosphor& phosphor)
+{
+    if (name == "green")
+        phosphor = Phosphor::green;
+    else if (name == "amber")
+        phosphor = Phosphor::amber;
+    else if (name == "white")
+        phosphor = Phosphor::white;
+    else
+        return false;
+    return true;
+}
+
+uint32_t phosphorColour(Phosphor phosphor, bool bright)
+{
+    switch (phosphor) {
+    case Phosphor::green: return bright ? 0x66FF66 : 0x22B822;
+    case Phosphor::amber: return bright ? 0xFFC23A : 0xC07A00;
+    case Phosphor::white: return bright ? 0xFFFFFF : 0xAAAAAA;
+    }
+    return bright ? 0xFFFFFF : 0xAAAAAA;
+}
+
+int renderedWidth(const RenderOptions& options) { return textAreaWidth + 2 * borderOf(options); }
+
+int renderedHeight(const RenderOptions& options)
+{
+    return textAreaHeight + 2 * borderOf(options) + (options.statusStrip ? statusStripHeight : 0);
+}
+
+void renderMachine(const Machine& m, const Font& font, const RenderOptions& options,
+    uint32_t frameCounter, Image& out)
+{
+    // The colour-burst bit (video.colourBurst) changes only a composite monitor's picture; the
+    // RGB picture drawn here does not depend on it.
+    const VideoState& video = m.video;
+    int border = borderOf(options);
+    out.width = renderedWidth(options);
+    out.height = renderedHeight(options);
+    // The monochrome display has no border colour; its margin stays dark.
+    uint32_t borderColour = options.monochrome ? black : colourPalette[video.borderColour & 0x0F];
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, borderColour);
+
+    bool charactersShown = (frameCounter / characterBlinkFrames) % 2 == 0;
+    bool cursorShown = (frameCounter / cursorBlinkFrames) % 2 == 0;
+    CellLook cursorCellLook;
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& cell = cellAt(m, row, column);
+            CellLook look = options.monochrome
+                ? monochromeLook(
+                    cell.attribute, options.phosphor, video.blinkEnabled, charactersShown)
+                : colourLook(cell.attribute, video.blinkEnabled, charactersShown);
+            drawCell(out, border + (column - 1) * cellWidthPixels,
+                border + (row - 1) * cellHeightPixels, font, cell.character, look);
+            if (row == video.cursorRow && column == video.cursorColumn)
+                cursorCellLook = look;
+        }
+    }
+
+    bool cursorOnScreen = video.cursorRow >= 1 && video.cursorRow <= screenRows
+        && video.cursorColumn >= 1 && video.cursorColumn <= screenColumns;
+    if (video.cursorVisible && cursorShown && cursorOnScreen) {
+        uint16_t mask
+            = cursorRowMask(video.cursorStartLine, video.cursorStopLine, options.monochrome);
+        int x = border + (video.cursorColumn - 1) * cellWidthPixels;
+        int y = border + (video.cursorRow - 1) * cellHeightPixels;
+        for (int row = 0; row < cellHeightPixels; ++row)
+            if (mask & (1u << row))
+                fillRectangle(out, x, y + row, cellWidthPixels, 1, cursorCellLook.cursorInk);
+    }
+
+    if (options.statusStrip)
+        drawStatusStrip(m, font, options, textAreaHeight + 2 * border, out);
+}
+
+} // namespace zeb

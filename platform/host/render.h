@@ -1,0 +1,79 @@
+// The screen renderer shared by the window host and by `png` screenshots: draws the machine's
+// 80x25 text screen (cells of 9x16 pixels, 720x400) with its border margin and, optionally, a
+// status strip underneath with the lock lights, the course's keys and a notice.
+// It relies on the machine record (video memory, lock lights) and on the screen font; it owns
+// no window and keeps no state between frames: blinking comes from the frame counter.
+#pragma once
+
+#include "platform/host/font.h"
+#include "platform/machine.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeb {
+
+constexpr int cellWidthPixels = 9;
+constexpr int cellHeightPixels = 16;
+constexpr int textAreaWidth = screenColumns * cellWidthPixels; // 720
+constexpr int textAreaHeight = screenRows * cellHeightPixels;  // 400
+constexpr int statusStripHeight = 20;
+constexpr int framesPerSecond = 70;      // the display's refresh rate, the blink clock
+constexpr int cursorBlinkFrames = 8;     // the cursor toggles every 8 frames
+constexpr int characterBlinkFrames = 16; // blinking characters toggle every 16 frames
+
+// The 16 colours of the colour display as 0x00RRGGBB; colour 6 is brown, not dark yellow.
+constexpr std::array<uint32_t, 16> colourPalette = {
+    0x000000, //  0 black
+    0x0000AA, //  1 blue
+    0x00AA00, //  2 green
+    0x00AAAA, //  3 cyan
+    0xAA0000, //  4 red
+    0xAA00AA, //  5 magenta
+    0xAA5500, //  6 brown
+    0xAAAAAA, //  7 white (light grey)
+    0x555555, //  8 dark grey
+    0x5555FF, //  9 bright blue
+    0x55FF55, // 10 bright green
+    0x55FFFF, // 11 bright cyan
+    0xFF5555, // 12 bright red
+    0xFF55FF, // 13 bright magenta
+    0xFFFF55, // 14 yellow
+    0xFFFFFF, // 15 bright white
+};
+static_assert(colourPalette.size() == 16);
+
+enum class Phosphor { green, amber, white };
+
+// "green", "amber" or "white"; false for anything else.
+bool parsePhosphor(std::string_view name, Phosphor& phosphor);
+// The monochrome screen's lit colour at normal or high intensity.
+uint32_t phosphorColour(Phosphor phosphor, bool bright);
+
+struct RenderOptions {
+    bool monochrome = false; // the monochrome display's attribute rules and phosphor
+    Phosphor phosphor = Phosphor::green;
+    bool statusStrip = true;
+    int borderPixels = 16; // margin in the border colour on every side (0 for none)
+    std::string notice;    // UTF-8 text for the status strip, e.g. the printer file
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0x00RRGGBB, row by row from the top
+};
+
+// The size of the image renderMachine makes for these options.
+int renderedWidth(const RenderOptions& options);
+int renderedHeight(const RenderOptions& options);
+
+// Draws the whole picture into `out` (resized as needed). frameCounter counts 70 Hz frames since
+// start: frame 0 shows blinking characters and the cursor, as screenshots do.
+void renderMachine(const Machine& m, const Font& font, const RenderOptions& options,
+    uint32_t frameCounter, Image& out);
+
+} // namespace zeb
