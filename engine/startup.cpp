@@ -26,6 +26,7 @@ void passThrough(Course& c)
         e.section += 1;
         e.page = 1;
     }
+    pollHost(c.machine);        // with nowhere left to go, the run still ends when the host says
 }
 
 } // namespace
@@ -53,9 +54,9 @@ void sectionLoop(Course& c)
     for (;;) {
         flushKeys(c.machine);
         locate(c.machine, 1, 1, 0);
+        notePage(c);
         const SectionHandler& handler = c.sectionHandlers[e.section];
         if (handler) {
-            notePage(c);
             handler(c);
         } else {
             passThrough(c);

@@ -89,7 +89,7 @@ int64_t civilSeconds(int year, int month, int day, int hour, int minute, int sec
 void startCalendar(Machine& m, int64_t civilSecondsAtStart)
 {
     m.calendar.startCivilSeconds = civilSecondsAtStart;
-    m.calendar.offsetNanos = 0;
+    m.calendar.offsetNanos = -machineNanos(m);      // the given time is the time now
     m.calendar.lastReadDay = floorDiv(civilSecondsAtStart, 86400);
     updateTicks(m);
 }

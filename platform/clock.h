@@ -19,7 +19,7 @@ std::string timeText(Machine& m);   // HH:MM:SS, hundredths of 50 or more rounde
 void setDate(Machine& m, std::string_view text);
 void setTime(Machine& m, std::string_view text);
 
-// Starts the calendar at a civil time (seconds since 1970-01-01, local).
+// Sets the calendar to a civil time now (seconds since 1970-01-01, local).
 void startCalendar(Machine& m, int64_t civilSecondsAtStart);
 // Machine time (nanoseconds since start) of the next tick boundary after now.
 int64_t nextTickNanos(const Machine& m);

@@ -35,7 +35,7 @@ struct VideoState {
     int borderColour = 0;              // overscan colour 0..15
     bool blinkEnabled = true;          // attribute bit 7 blinks (else: bright background)
     bool colourBurst = true;           // mode control port bit 2 clear
-    int displayMode = -1;              // -1 until the first setScreenMode
+    int displayMode = 0;               // the 80-column text screen, as DOS leaves it
 };
 
 // What the console keeps besides video memory: colours, the key-label row, the function keys.
