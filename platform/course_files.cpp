@@ -78,19 +78,17 @@ struct FileCloser {
 };
 
 // Reads at most `limit` bytes; a longer file is refused without reading the rest of it.
-bool readWholeFile(
-    const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason)
+bool readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason)
 {
     bytes.clear();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return refuse(reason, path, "cannot open: " + std::generic_category().message(errno));
+    if (!file) return refuse(reason, path, "cannot open: " + std::generic_category().message(errno));
     std::array<uint8_t, 65536> buffer{};
     for (;;) {
         const size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
         if (count > limit - bytes.size())
-            return refuse(reason, path,
-                "file is larger than the " + std::to_string(limit) + " bytes it may have");
+            return refuse(
+                reason, path, "file is larger than the " + std::to_string(limit) + " bytes it may have");
         bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + count);
         if (count < buffer.size()) break;
     }
@@ -141,12 +139,10 @@ bool readTableFile(const std::string& path, std::span<int16_t> words, std::strin
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, tableHeaderSize + 2 * words.size(), bytes, reason)) return false;
     const std::span<const uint8_t> file(bytes);
-    if (file.size() < tableHeaderSize)
-        return refuse(reason, path, "file is shorter than its header");
+    if (file.size() < tableHeaderSize) return refuse(reason, path, "file is shorter than its header");
     if (!hasMagic(file, "ZEBT")) return refuse(reason, path, "not a table file");
     if (getU16(file, 4) != formatVersion)
-        return refuse(
-            reason, path, "table format version " + std::to_string(getU16(file, 4)) + " is not 1");
+        return refuse(reason, path, "table format version " + std::to_string(getU16(file, 4)) + " is not 1");
     const uint16_t kind = getU16(file, 6);
     int recordWords = 0;
     if (kind == static_cast<uint16_t>(TableKind::pageTable)) recordWords = pageWords;
@@ -161,16 +157,12 @@ bool readTableFile(const std::string& path, std::span<int16_t> words, std::strin
                 std::to_string(bodySize / 2));
     if (count % recordWords != 0)
         return refuse(reason, path,
-            std::to_string(count) + " words are not whole records of " +
-                std::to_string(recordWords));
+            std::to_string(count) + " words are not whole records of " + std::to_string(recordWords));
     if (count > words.size())
         return refuse(reason, path,
-            std::to_string(count) + " words do not fit the table's room of " +
-                std::to_string(words.size()));
-    if (!checksumMatches(file, 12, tableHeaderSize))
-        return refuse(reason, path, "checksum does not match");
-    for (size_t i = 0; i < count; ++i)
-        words[i] = static_cast<int16_t>(getU16(file, tableHeaderSize + 2 * i));
+            std::to_string(count) + " words do not fit the table's room of " + std::to_string(words.size()));
+    if (!checksumMatches(file, 12, tableHeaderSize)) return refuse(reason, path, "checksum does not match");
+    for (size_t i = 0; i < count; ++i) words[i] = static_cast<int16_t>(getU16(file, tableHeaderSize + 2 * i));
     return true;
 }
 
@@ -234,25 +226,21 @@ bool readTextBlock(std::span<const uint8_t> block, TextSet& texts, std::string& 
 
 } // namespace
 
-bool readTextLibrary(
-    const std::string& path, std::vector<std::optional<TextSet>>& sets, std::string& reason)
+bool readTextLibrary(const std::string& path, std::vector<std::optional<TextSet>>& sets, std::string& reason)
 {
     sets.assign(courseSets, std::nullopt);
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, largestLibrary, bytes, reason)) return false;
     const std::span<const uint8_t> file(bytes);
-    if (file.size() < libraryHeaderSize)
-        return refuse(reason, path, "file is shorter than its header");
+    if (file.size() < libraryHeaderSize) return refuse(reason, path, "file is shorter than its header");
     if (!hasMagic(file, "ZEBS")) return refuse(reason, path, "not a text library");
     if (getU16(file, 4) != formatVersion)
-        return refuse(
-            reason, path, "text library version " + std::to_string(getU16(file, 4)) + " is not 1");
+        return refuse(reason, path, "text library version " + std::to_string(getU16(file, 4)) + " is not 1");
     if (getU16(file, 6) != courseSets)
         return refuse(reason, path, std::to_string(getU16(file, 6)) + " sets instead of 8");
     if (file.size() < libraryDirectoryEnd)
         return refuse(reason, path, "file is shorter than its set directory");
-    if (!checksumMatches(file, 8, libraryHeaderSize))
-        return refuse(reason, path, "checksum does not match");
+    if (!checksumMatches(file, 8, libraryHeaderSize)) return refuse(reason, path, "checksum does not match");
 
     std::vector<std::optional<TextSet>> found(courseSets);
     uint64_t end = libraryDirectoryEnd;
@@ -263,8 +251,7 @@ bool readTextLibrary(
         const uint64_t size = getU32(file, entry + 8);
         const std::string name = "set " + std::to_string(set) + ": ";
         if (present == 0) {
-            if (offset != 0 || size != 0)
-                return refuse(reason, path, name + "not present but has a block");
+            if (offset != 0 || size != 0) return refuse(reason, path, name + "not present but has a block");
             continue;
         }
         if (present != 1) return refuse(reason, path, name + "bad present flag");
@@ -272,14 +259,12 @@ bool readTextLibrary(
             return refuse(reason, path, name + "block lies outside the file");
         std::string what;
         TextSet texts;
-        if (!readTextBlock(file.subspan(offset, size), texts, what))
-            return refuse(reason, path, name + what);
+        if (!readTextBlock(file.subspan(offset, size), texts, what)) return refuse(reason, path, name + what);
         found[set] = std::move(texts);
         end = std::max(end, offset + size);
     }
     if (end != file.size())
-        return refuse(
-            reason, path, std::to_string(file.size() - end) + " bytes after the last set block");
+        return refuse(reason, path, std::to_string(file.size() - end) + " bytes after the last set block");
     sets = std::move(found);
     return true;
 }
@@ -301,16 +286,13 @@ bool readDrawingModule(const std::string& path, std::array<uint8_t, 256>& map, s
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, drawingFileSize, bytes, reason)) return false;
     const std::span<const uint8_t> file(bytes);
-    if (file.size() < drawingHeaderSize)
-        return refuse(reason, path, "file is shorter than its header");
+    if (file.size() < drawingHeaderSize) return refuse(reason, path, "file is shorter than its header");
     if (!hasMagic(file, "ZEBP")) return refuse(reason, path, "not a drawing module image");
     if (getU16(file, 4) != formatVersion)
-        return refuse(reason, path,
-            "drawing module version " + std::to_string(getU16(file, 4)) + " is not 1");
-    if (file.size() != drawingFileSize)
-        return refuse(reason, path, "file is shorter than its character map");
-    if (!checksumMatches(file, 6, drawingHeaderSize))
-        return refuse(reason, path, "checksum does not match");
+        return refuse(
+            reason, path, "drawing module version " + std::to_string(getU16(file, 4)) + " is not 1");
+    if (file.size() != drawingFileSize) return refuse(reason, path, "file is shorter than its character map");
+    if (!checksumMatches(file, 6, drawingHeaderSize)) return refuse(reason, path, "checksum does not match");
     std::copy(file.begin() + drawingHeaderSize, file.end(), map.begin());
     return true;
 }

@@ -17,11 +17,11 @@
 
 namespace zeb {
 
-constexpr int courseSets = 8;         // table sets 0 to 7
-constexpr int maxUnits = 200;         // display units 1 to 200
-constexpr int maxPages = 110;         // pages 1 to 110
-constexpr int pageWords = 10;         // unit slots of a page
-constexpr int unitWords = 7;          // row, column, rows, columns, foreground, background, 0
+constexpr int courseSets = 8; // table sets 0 to 7
+constexpr int maxUnits = 200; // display units 1 to 200
+constexpr int maxPages = 110; // pages 1 to 110
+constexpr int pageWords = 10; // unit slots of a page
+constexpr int unitWords = 7; // row, column, rows, columns, foreground, background, 0
 constexpr int maxTextBytes = 25 * 80; // the largest unit is the whole screen
 
 // CRC-32 with the zlib polynomial (the check value of "123456789" is 0xCBF43926).
@@ -46,8 +46,7 @@ std::vector<uint8_t> encodeTextLibrary(const std::array<std::optional<TextSet>, 
 // Reads the text library: `sets` becomes 8 entries, nullopt for a set not present. False with a
 // reason (and every entry nullopt) when the file is missing, malformed or damaged, holds more
 // than 200 texts in a set or a text longer than 2000 characters.
-bool readTextLibrary(
-    const std::string& path, std::vector<std::optional<TextSet>>& sets, std::string& reason);
+bool readTextLibrary(const std::string& path, std::vector<std::optional<TextSet>>& sets, std::string& reason);
 
 std::vector<uint8_t> encodeDrawingModule(const std::array<uint8_t, 256>& map);
 

@@ -63,8 +63,7 @@ constexpr char32_t glyphOf(int code)
 // coming in must give the real space.
 constexpr auto codesByUnicode = [] {
     std::array<std::pair<char32_t, uint8_t>, 255> sorted{};
-    for (int code = 1; code < 256; ++code)
-        sorted[code - 1] = {glyphOf(code), static_cast<uint8_t>(code)};
+    for (int code = 1; code < 256; ++code) sorted[code - 1] = {glyphOf(code), static_cast<uint8_t>(code)};
     std::sort(sorted.begin(), sorted.end());
     return sorted;
 }();
@@ -77,11 +76,17 @@ constexpr bool allDistinct()
 }
 static_assert(allDistinct(), "every code of 1 to 255 shows a glyph of its own");
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 } // namespace
 
-char32_t cp437ToUnicode(uint8_t code) { return glyphOf(code); }
+char32_t cp437ToUnicode(uint8_t code)
+{
+    return glyphOf(code);
+}
 
 std::optional<uint8_t> unicodeToCp437(char32_t character)
 {
@@ -148,8 +153,7 @@ bool decodeUtf8(std::string_view text, std::u32string& out)
             if (!isContinuation(next)) return false;
             value = (value << 6) | (next & 0x3F);
         }
-        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
+        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
         out += value;
         at += length;
     }

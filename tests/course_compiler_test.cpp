@@ -50,8 +50,7 @@ TEST(CourseCompiler, ReadsUnitsPagesAndTexts)
     ASSERT_EQ(source.units.size(), 2u);
     const UnitSource& title = source.units.at(1);
     EXPECT_EQ(title.line, 5);
-    EXPECT_EQ((std::array{title.row, title.column, title.rows, title.columns}),
-        (std::array{3, 10, 2, 60}));
+    EXPECT_EQ((std::array{title.row, title.column, title.rows, title.columns}), (std::array{3, 10, 2, 60}));
     EXPECT_EQ((std::array{title.colourForeground, title.colourBackground, title.monoForeground,
                   title.monoBackground}),
         (std::array{14, 1, 15, 0}));
@@ -79,16 +78,14 @@ TEST(CourseCompiler, MapsTextToCodePage437AndLeavesGapsEmpty)
                                         "|█\n"
                                         "page 4 = 3 1 3\n");
     EXPECT_EQ(source.units.at(3).text, "\xDA\xC4\xC4\xBF\xB3\x01\x0D\xB3\xC0\xC4\xC4\xD9");
-    EXPECT_EQ(setTexts(source),
-        (TextSet{"\xDB", "", "\xDA\xC4\xC4\xBF\xB3\x01\x0D\xB3\xC0\xC4\xC4\xD9"}));
+    EXPECT_EQ(setTexts(source), (TextSet{"\xDB", "", "\xDA\xC4\xC4\xBF\xB3\x01\x0D\xB3\xC0\xC4\xC4\xD9"}));
     // Pages 1 to 3 are not defined: their slots are 0, and so is unit 2's record.
     std::vector<int16_t> pages(40, 0);
     pages[30] = 3, pages[31] = 1, pages[32] = 3;
     EXPECT_EQ(pageTableWords(source), pages);
     const std::vector<int16_t> units = unitTableWords(source, DisplayKind::colour);
     ASSERT_EQ(units.size(), 21u);
-    EXPECT_EQ(
-        std::vector<int16_t>(units.begin() + 7, units.begin() + 14), std::vector<int16_t>(7, 0));
+    EXPECT_EQ(std::vector<int16_t>(units.begin() + 7, units.begin() + 14), std::vector<int16_t>(7, 0));
 }
 
 TEST(CourseCompiler, AcceptsTheLayoutsAuthorsUse)
@@ -110,8 +107,7 @@ TEST(CourseCompiler, AcceptsTheLayoutsAuthorsUse)
             padded("ab   c", 15)},
         {"a byte-order mark", "\xEF\xBB\xBFset 0\n" + unit + "|ab", padded("ab", 15)},
         {"extra blanks between words",
-            "set   0  # the set\nunit  1  at 1,1   size 3x5 colour 7/1 mono 7/0\n|a\n",
-            padded("a", 15)},
+            "set   0  # the set\nunit  1  at 1,1   size 3x5 colour 7/1 mono 7/0\n|a\n", padded("a", 15)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,8 +116,7 @@ TEST(CourseCompiler, AcceptsTheLayoutsAuthorsUse)
         EXPECT_EQ(source.units.at(1).text, c.text);
     }
     // A page may list no unit (its handler draws it), or ten.
-    const SetSource pages =
-        parseClean("set 0\n" + unit + "page 1 =\npage 2 = 1 1 1 1 1 1 1 1 1 1\n");
+    const SetSource pages = parseClean("set 0\n" + unit + "page 1 =\npage 2 = 1 1 1 1 1 1 1 1 1 1\n");
     EXPECT_TRUE(pages.pages.at(1).units.empty());
     EXPECT_EQ(pages.pages.at(2).units.size(), 10u);
 }
@@ -136,12 +131,10 @@ TEST(CourseCompiler, RejectsEveryFaultWithItsLine)
     };
     const std::vector<Case> cases = {
         // characters and rows
-        {"set 7\n" + unit1 + "|5 €\n", 3,
-            "character U+20AC '€' in column 3 is not in code page 437"},
+        {"set 7\n" + unit1 + "|5 €\n", 3, "character U+20AC '€' in column 3 is not in code page 437"},
         {"set 7\n" + unit1 + "|a\tb\n", 3, "character U+0009 in column 2 is not in code page 437"},
         {"set 7\n" + unit1 + "|ab\xC3\n", 3, "not valid UTF-8 at column 3"},
-        {"set 7\n" + unit1 + "|12345\n", 3,
-            "text row of 5 characters is wider than unit 1's 4 columns"},
+        {"set 7\n" + unit1 + "|12345\n", 3, "text row of 5 characters is wider than unit 1's 4 columns"},
         {"set 7\n" + unit1 + "|a\n|b\n|c\n|d\n", 5, "unit 1 has more text rows than its 2"},
         {"set 7\n|hello\n", 2, "text row outside a unit"},
         {"set 7\n" + unit1 + "page 1 = 1\n|late\n", 4, "text row outside a unit"},
@@ -154,33 +147,27 @@ TEST(CourseCompiler, RejectsEveryFaultWithItsLine)
         {"set 7\nunit 1 at 1,1 size 0x4 colour 7/1 mono 7/0\n", 2, "size 0x4 is empty"},
         {"set 7\nunit 1 at 1,1 size 26x1 colour 7/1 mono 7/0\n", 2, "off the 25x80 screen"},
         // numbers and colours
-        {"set 7\nunit 0 at 1,1 size 1x1 colour 7/1 mono 7/0\n", 2,
-            "unit number 0 out of range 1..200"},
-        {"set 7\nunit 201 at 1,1 size 1x1 colour 7/1 mono 7/0\n", 2,
-            "unit number 201 out of range 1..200"},
+        {"set 7\nunit 0 at 1,1 size 1x1 colour 7/1 mono 7/0\n", 2, "unit number 0 out of range 1..200"},
+        {"set 7\nunit 201 at 1,1 size 1x1 colour 7/1 mono 7/0\n", 2, "unit number 201 out of range 1..200"},
         {"set 7\nunit 1 at 1,1 size 1x1 colour 32/1 mono 7/0\n", 2,
             "unit 1: colour foreground 32 out of range 0..31"},
         {"set 7\nunit 1 at 1,1 size 1x1 colour -1/1 mono 7/0\n", 2,
             "colour foreground -1 out of range 0..31"},
         {"set 7\nunit 1 at 1,1 size 1x1 colour 7/16 mono 7/0\n", 2,
             "colour background 16 out of range 0..15"},
-        {"set 7\nunit 1 at 1,1 size 1x1 colour 7/1 mono 7/16\n", 2,
-            "mono background 16 out of range 0..15"},
-        {"set 7\nunit 1 at 1,1 size 1x1 colour 7/1 mono 99/0\n", 2,
-            "mono foreground 99 out of range 0..31"},
+        {"set 7\nunit 1 at 1,1 size 1x1 colour 7/1 mono 7/16\n", 2, "mono background 16 out of range 0..15"},
+        {"set 7\nunit 1 at 1,1 size 1x1 colour 7/1 mono 99/0\n", 2, "mono foreground 99 out of range 0..31"},
         {"set 8\n", 1, "set 8 out of range 0..7"},
         {"set 7\n" + unit1 + "page 0 = 1\n", 3, "page number 0 out of range 1..110"},
         {"set 7\n" + unit1 + "page 111 = 1\n", 3, "page number 111 out of range 1..110"},
         {"set 7\n" + unit1 + "page 1 = 1 201\n", 3, "page 1: unit number 201 out of range 1..200"},
         {"set 7\n" + unit1 + "page 1 = 1 0\n", 3, "page 1: unit number 0 out of range 1..200"},
         // pages
-        {"set 7\n" + unit1 + "page 1 = 1 1 1 1 1 1 1 1 1 1 1\n", 3,
-            "page 1 lists 11 units, more than ten"},
+        {"set 7\n" + unit1 + "page 1 = 1 1 1 1 1 1 1 1 1 1 1\n", 3, "page 1 lists 11 units, more than ten"},
         {"set 7\n" + unit1 + "page 1 = 1 2\n", 3, "page 1 names unit 2, which is not defined"},
         // duplicates
         {"set 7\n" + unit1 + "|ab\n" + unit1, 4, "unit 1 is already defined at line 2"},
-        {"set 7\n" + unit1 + "page 1 = 1\n\npage 1 = 1\n", 5,
-            "page 1 is already defined at line 3"},
+        {"set 7\n" + unit1 + "page 1 = 1\n\npage 1 = 1\n", 5, "page 1 is already defined at line 3"},
         {"set 7\nset 6\n", 2, "second set line (the set is given at line 1)"},
         // malformed lines
         {"set 7\nunit 1 at 1,1 size 1x1 colour 7/1\n", 2, "malformed unit line"},
@@ -193,8 +180,7 @@ TEST(CourseCompiler, RejectsEveryFaultWithItsLine)
         {"set 7\nunit 1 at 1,1 size 1x1 colour 7/1 mono 7/99999999999\n", 2, "malformed unit line"},
         {"set 7\n" + unit1 + "page 1 1\n", 3, "malformed page line"},
         {"set 7\n" + unit1 + "page = 1\n", 3, "malformed page line"},
-        {"set 7\n" + unit1 + "page 1 = 1 two\n", 3,
-            "malformed page line: 'two' is not a unit number"},
+        {"set 7\n" + unit1 + "page 1 = 1 two\n", 3, "malformed page line: 'two' is not a unit number"},
         {"set 7\nunits 1\n", 2, "malformed line"},
         {"set 7\nhello there\n", 2, "malformed line"},
         {"set\n", 1, "malformed set line"},
@@ -244,30 +230,26 @@ SetSource parsed(const std::string& fileName, const std::string& text)
 {
     SetSource source;
     std::vector<std::string> errors;
-    EXPECT_TRUE(parseCourseSource(fileName, text, source, errors))
-        << testing::PrintToString(errors);
+    EXPECT_TRUE(parseCourseSource(fileName, text, source, errors)) << testing::PrintToString(errors);
     return source;
 }
 
 TEST(CourseCompiler, RejectsASetGivenTwiceOrAFileNamedForAnotherSet)
 {
-    const std::vector<SetSource> twice = {
-        parsed("a/one.txt", "set 2\n"), parsed("b/two.txt", "\nset 2\n")};
+    const std::vector<SetSource> twice = {parsed("a/one.txt", "set 2\n"), parsed("b/two.txt", "\nset 2\n")};
     std::vector<std::string> errors;
     EXPECT_TRUE(buildCourseFiles(twice, errors).empty());
-    EXPECT_EQ(
-        errors, (std::vector<std::string>{"b/two.txt:2: set 2 is also given by a/one.txt:1"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"b/two.txt:2: set 2 is also given by a/one.txt:1"}));
 
     errors.clear();
     EXPECT_TRUE(buildCourseFiles({parsed("course/set4.txt", "set 5\n")}, errors).empty());
     EXPECT_EQ(errors,
-        (std::vector<std::string>{
-            "course/set4.txt:1: the file is named for set 4 but declares set 5"}));
+        (std::vector<std::string>{"course/set4.txt:1: the file is named for set 4 but declares set 5"}));
 }
 
 struct ScratchFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-        ("zeb_course_compiler_" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zeb_course_compiler_" + std::to_string(::getpid()));
     ScratchFolder() { std::filesystem::create_directories(path); }
     ~ScratchFolder() { std::filesystem::remove_all(path); }
 };
@@ -276,8 +258,7 @@ TEST(CourseCompiler, BuildsFilesTheReadersTakeBack)
 {
     const std::vector<SetSource> sources = {
         parsed("course/set7.txt", formatExample),
-        parsed("course/set0.txt",
-            "set 0\nunit 2 at 5,5 size 1x2 colour 15/4 mono 0/7\n|Hi\npage 2 = 2\n"),
+        parsed("course/set0.txt", "set 0\nunit 2 at 5,5 size 1x2 colour 15/4 mono 0/7\n|Hi\npage 2 = 2\n"),
     };
     std::vector<std::string> errors;
     const std::vector<OutputFile> files = buildCourseFiles(sources, errors);
@@ -291,9 +272,8 @@ TEST(CourseCompiler, BuildsFilesTheReadersTakeBack)
                 static_cast<std::streamsize>(file.bytes.size()));
     }
     EXPECT_EQ(names,
-        (std::vector<std::string>{"C0PGTBL.COL", "C0PGTBL.MON", "C0DUTBL.COL", "C0DUTBL.MON",
-            "C7PGTBL.COL", "C7PGTBL.MON", "C7DUTBL.COL", "C7DUTBL.MON", "SCOREADU.CIM",
-            "PRTSCNBT.CIM"}));
+        (std::vector<std::string>{"C0PGTBL.COL", "C0PGTBL.MON", "C0DUTBL.COL", "C0DUTBL.MON", "C7PGTBL.COL",
+            "C7PGTBL.MON", "C7DUTBL.COL", "C7DUTBL.MON", "SCOREADU.CIM", "PRTSCNBT.CIM"}));
     const auto path = [&](const char* name) { return (folder.path / name).string(); };
     std::string reason;
 
@@ -340,10 +320,8 @@ TEST(CourseCompiler, CourseDataOfTheBuildReadsBack)
         const std::string n = std::to_string(set);
         for (const char* display : {"COL", "MON"}) {
             std::vector<int16_t> pages(maxPages * pageWords), units(maxUnits * unitWords);
-            EXPECT_TRUE(readTableFile(data + "/C" + n + "PGTBL." + display, pages, reason))
-                << reason;
-            EXPECT_TRUE(readTableFile(data + "/C" + n + "DUTBL." + display, units, reason))
-                << reason;
+            EXPECT_TRUE(readTableFile(data + "/C" + n + "PGTBL." + display, pages, reason)) << reason;
+            EXPECT_TRUE(readTableFile(data + "/C" + n + "DUTBL." + display, units, reason)) << reason;
         }
     }
 }

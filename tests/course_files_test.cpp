@@ -29,13 +29,11 @@ struct ScratchFolder {
     ~ScratchFolder() { std::filesystem::remove_all(path); }
 };
 
-std::string writeFile(
-    const ScratchFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes)
+std::string writeFile(const ScratchFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes)
 {
     const std::string path = (folder.path / name).string();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -54,8 +52,7 @@ void expectEveryDamageRefused(const std::vector<uint8_t>& good, const Reader& re
         EXPECT_FALSE(why.empty()) << what;
     };
     for (size_t size = 0; size < good.size(); ++size)
-        expectRefused(
-            {good.begin(), good.begin() + size}, "cut to " + std::to_string(size) + " bytes");
+        expectRefused({good.begin(), good.begin() + size}, "cut to " + std::to_string(size) + " bytes");
     for (size_t extra = 1; extra <= 2; ++extra) {
         std::vector<uint8_t> longer = good;
         longer.resize(good.size() + extra, 0);
@@ -64,8 +61,7 @@ void expectEveryDamageRefused(const std::vector<uint8_t>& good, const Reader& re
     for (size_t bit = 0; bit < good.size() * 8; ++bit) {
         std::vector<uint8_t> flipped = good;
         flipped[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
-        expectRefused(
-            flipped, "bit " + std::to_string(bit % 8) + " of byte " + std::to_string(bit / 8));
+        expectRefused(flipped, "bit " + std::to_string(bit % 8) + " of byte " + std::to_string(bit / 8));
     }
     expectRefused({}, "empty");
     EXPECT_FALSE(read((folder.path / "missing").string(), reason));
@@ -101,8 +97,8 @@ TEST(Cp437, EveryGlyphMapsBackToItsCode)
 TEST(Cp437, HasNoCodeForControlsOrOtherCharacters)
 {
     for (char32_t character :
-        {U'\0', U'\t', U'\n', U'\r', char32_t{0x1B}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F},
-            U'€', U'β', U'—', U'’', char32_t{0x1F600}, char32_t{0xFFFD}, char32_t{0x110000}}) {
+        {U'\0', U'\t', U'\n', U'\r', char32_t{0x1B}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x9F}, U'€',
+            U'β', U'—', U'’', char32_t{0x1F600}, char32_t{0xFFFD}, char32_t{0x110000}}) {
         EXPECT_FALSE(unicodeToCp437(character).has_value()) << static_cast<uint32_t>(character);
     }
 }
@@ -120,13 +116,13 @@ TEST(Utf8, DecodesWellFormedTextAndStopsAtTheFirstFault)
         {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF", true,
             U"\x7F\x80\u07FF\u0800\uFFFF\U0010FFFF"},
         {"ab\x80", false, U"ab"}, // a stray continuation byte
-        {"a\xC3", false, U"a"},   // cut short
+        {"a\xC3", false, U"a"}, // cut short
         {"a\xE2\x94", false, U"a"},
         {"a\xE2\x94z", false, U"a"}, // a continuation missing
-        {"\xC0\xAF", false, U""},    // overlong
+        {"\xC0\xAF", false, U""}, // overlong
         {"\xE0\x80\xAF", false, U""},
         {"\xF0\x80\x80\xAF", false, U""},
-        {"\xED\xA0\x80", false, U""},     // a surrogate
+        {"\xED\xA0\x80", false, U""}, // a surrogate
         {"\xF4\x90\x80\x80", false, U""}, // above U+10FFFF
         {"\xF8\x88\x80\x80\x80", false, U""},
         {"\xFF", false, U""},
@@ -140,8 +136,8 @@ TEST(Utf8, DecodesWellFormedTextAndStopsAtTheFirstFault)
 
 TEST(Utf8, WritesWhatItDecodesAndReplacesWhatItCannotCarry)
 {
-    for (char32_t character : {char32_t{0}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF},
-             char32_t{0x800}, char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
+    for (char32_t character : {char32_t{0}, char32_t{0x7F}, char32_t{0x80}, char32_t{0x7FF}, char32_t{0x800},
+             char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
         std::string text;
         appendUtf8(text, character);
         std::u32string back;
@@ -169,8 +165,7 @@ TEST(TableFile, RoundTripsAndZeroesTheRestOfTheRoom)
     ScratchFolder folder;
     const std::vector<int16_t> words = {
         1, -1, 32767, -32768, 0, 200, 7, 0, 0, 3, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
-    const std::string path =
-        writeFile(folder, "C0PGTBL.COL", encodeTableFile(TableKind::pageTable, words));
+    const std::string path = writeFile(folder, "C0PGTBL.COL", encodeTableFile(TableKind::pageTable, words));
     std::vector<int16_t> room(1100, 99);
     std::string reason;
     ASSERT_TRUE(readTableFile(path, room, reason)) << reason;
@@ -179,12 +174,12 @@ TEST(TableFile, RoundTripsAndZeroesTheRestOfTheRoom)
 
     // An empty table and a table that fills its room exactly are both whole.
     room.assign(14, 99);
-    ASSERT_TRUE(readTableFile(
-        writeFile(folder, "empty", encodeTableFile(TableKind::unitTable, {})), room, reason));
+    ASSERT_TRUE(
+        readTableFile(writeFile(folder, "empty", encodeTableFile(TableKind::unitTable, {})), room, reason));
     EXPECT_EQ(room, std::vector<int16_t>(14, 0));
     const std::vector<int16_t> full(14, -5);
-    ASSERT_TRUE(readTableFile(
-        writeFile(folder, "full", encodeTableFile(TableKind::unitTable, full)), room, reason));
+    ASSERT_TRUE(
+        readTableFile(writeFile(folder, "full", encodeTableFile(TableKind::unitTable, full)), room, reason));
     EXPECT_EQ(room, full);
 }
 
@@ -193,8 +188,8 @@ TEST(TableFile, RefusesEveryDamagedFileAndLeavesTheRoomZero)
     std::vector<int16_t> words(20);
     for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int16_t>(i * 1000 - 7000);
     std::vector<int16_t> room(30);
-    expectEveryDamageRefused(encodeTableFile(TableKind::pageTable, words),
-        [&](const std::string& path, std::string& reason) {
+    expectEveryDamageRefused(
+        encodeTableFile(TableKind::pageTable, words), [&](const std::string& path, std::string& reason) {
             room.assign(room.size(), 99);
             const bool ok = readTableFile(path, room, reason);
             if (!ok) {
@@ -238,9 +233,8 @@ TEST(TableFile, RefusesWrongHeadersAndMoreWordsThanTheRoom)
     }
     std::vector<int16_t> room(19);
     std::string reason;
-    EXPECT_TRUE(
-        readTableFile(writeFile(folder, "table", header("ZEBT", 1, 2, std::vector<int16_t>(14, 1))),
-            room, reason))
+    EXPECT_TRUE(readTableFile(
+        writeFile(folder, "table", header("ZEBT", 1, 2, std::vector<int16_t>(14, 1))), room, reason))
         << "the same helper makes a good file: " << reason;
 }
 
@@ -261,14 +255,12 @@ TEST(TextLibrary, RoundTripsPresentAndAbsentSets)
     const auto sets = sampleLibrary();
     std::vector<std::optional<TextSet>> read;
     std::string reason;
-    ASSERT_TRUE(
-        readTextLibrary(writeFile(folder, "SCOREADU.CIM", encodeTextLibrary(sets)), read, reason))
+    ASSERT_TRUE(readTextLibrary(writeFile(folder, "SCOREADU.CIM", encodeTextLibrary(sets)), read, reason))
         << reason;
     ASSERT_EQ(read.size(), 8u);
     for (int set = 0; set < courseSets; ++set) EXPECT_EQ(read[set], sets[set]) << "set " << set;
 
-    ASSERT_TRUE(readTextLibrary(writeFile(folder, "none", encodeTextLibrary({})), read, reason))
-        << reason;
+    ASSERT_TRUE(readTextLibrary(writeFile(folder, "none", encodeTextLibrary({})), read, reason)) << reason;
     EXPECT_EQ(read, std::vector<std::optional<TextSet>>(8));
 }
 
@@ -279,14 +271,13 @@ TEST(TextLibrary, RefusesEveryDamagedFile)
     sets[1] = TextSet{"Hi", "", "\xC4\xC4"};
     sets[6] = TextSet{"x"};
     std::vector<std::optional<TextSet>> read;
-    expectEveryDamageRefused(
-        encodeTextLibrary(sets), [&](const std::string& path, std::string& reason) {
-            const bool ok = readTextLibrary(path, read, reason);
-            if (!ok) {
-                EXPECT_EQ(read, std::vector<std::optional<TextSet>>(8)) << reason;
-            }
-            return ok;
-        });
+    expectEveryDamageRefused(encodeTextLibrary(sets), [&](const std::string& path, std::string& reason) {
+        const bool ok = readTextLibrary(path, read, reason);
+        if (!ok) {
+            EXPECT_EQ(read, std::vector<std::optional<TextSet>>(8)) << reason;
+        }
+        return ok;
+    });
 }
 
 void putU32(std::vector<uint8_t>& file, size_t at, uint32_t value)
@@ -315,8 +306,7 @@ TEST(TextLibrary, RefusesInconsistentLayoutsEvenWithAGoodChecksum)
         {"present flag 2", [&](auto& f) { putU32(f, set0, 2); }},
         {"absent set with a block", [&](auto& f) { putU32(f, set1 + 4, 108); }},
         {"block inside the directory", [&](auto& f) { putU32(f, set0 + 4, 12); }},
-        {"block past the end",
-            [&](auto& f) { putU32(f, set3 + 4, static_cast<uint32_t>(f.size())); }},
+        {"block past the end", [&](auto& f) { putU32(f, set3 + 4, static_cast<uint32_t>(f.size())); }},
         {"block size past the end", [&](auto& f) { putU32(f, set0 + 8, 0xFFFFFFFFu); }},
         {"block offset that wraps", [&](auto& f) { putU32(f, set0 + 4, 0xFFFFFFF0u); }},
         {"block too short for its count", [&](auto& f) { putU32(f, set3 + 8, 3); }},
@@ -356,20 +346,18 @@ TEST(DrawingModule, RoundTripsAndRefusesEveryDamagedFile)
     ScratchFolder folder;
     std::array<uint8_t, 256> read{};
     std::string reason;
-    ASSERT_TRUE(readDrawingModule(
-        writeFile(folder, "PRTSCNBT.CIM", encodeDrawingModule(map)), read, reason))
+    ASSERT_TRUE(readDrawingModule(writeFile(folder, "PRTSCNBT.CIM", encodeDrawingModule(map)), read, reason))
         << reason;
     EXPECT_EQ(read, map);
 
-    expectEveryDamageRefused(
-        encodeDrawingModule(map), [&](const std::string& path, std::string& why) {
-            read.fill(1);
-            const bool ok = readDrawingModule(path, read, why);
-            if (!ok) {
-                EXPECT_EQ(read, (std::array<uint8_t, 256>{})) << why;
-            }
-            return ok;
-        });
+    expectEveryDamageRefused(encodeDrawingModule(map), [&](const std::string& path, std::string& why) {
+        read.fill(1);
+        const bool ok = readDrawingModule(path, read, why);
+        if (!ok) {
+            EXPECT_EQ(read, (std::array<uint8_t, 256>{})) << why;
+        }
+        return ok;
+    });
 }
 
 } // namespace

@@ -19,8 +19,7 @@ namespace zeb {
 
 namespace {
 
-constexpr std::string_view unitShape =
-    "expected 'unit N at ROW,COL size ROWSxCOLS colour FG/BG mono FG/BG'";
+constexpr std::string_view unitShape = "expected 'unit N at ROW,COL size ROWSxCOLS colour FG/BG mono FG/BG'";
 constexpr std::string_view pageShape = "expected 'page N = UNIT UNIT ...'";
 
 struct Parser {
@@ -28,9 +27,9 @@ struct Parser {
     SetSource& source;
     std::vector<std::pair<int, std::string>> faults{}; // line and message
     int line = 0;
-    bool setReported = false;   // the missing set line was reported
+    bool setReported = false; // the missing set line was reported
     UnitSource* unit = nullptr; // the unit whose text rows follow
-    bool skippingRows = false;  // rows of a unit left out for a fault of its line
+    bool skippingRows = false; // rows of a unit left out for a fault of its line
     int rowsGiven = 0;
     bool tooManyReported = false;
     std::set<int> failedUnits{}; // numbers of units left out for a fault
@@ -41,9 +40,15 @@ void report(Parser& p, int line, const std::string& message)
     p.faults.emplace_back(line, message);
 }
 
-void report(Parser& p, const std::string& message) { report(p, p.line, message); }
+void report(Parser& p, const std::string& message)
+{
+    report(p, p.line, message);
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -107,16 +112,15 @@ void parseSetLine(Parser& p, const std::vector<std::string_view>& tokens)
     const auto set = tokens.size() == 2 ? number(tokens[1]) : std::nullopt;
     if (!set) return report(p, "malformed set line: expected 'set N'");
     if (p.source.set >= 0)
-        return report(p,
-            "second set line (the set is given at line " + std::to_string(p.source.setLine) + ")");
+        return report(
+            p, "second set line (the set is given at line " + std::to_string(p.source.setLine) + ")");
     if (*set < 0 || *set >= courseSets)
         return report(p, "set " + std::to_string(*set) + " out of range 0..7");
     p.source.set = *set;
     p.source.setLine = p.line;
 }
 
-void checkColours(
-    Parser& p, int unit, std::string_view display, std::pair<int, int> colours, bool& ok)
+void checkColours(Parser& p, int unit, std::string_view display, std::pair<int, int> colours, bool& ok)
 {
     const std::string name = "unit " + std::to_string(unit) + ": " + std::string(display) + " ";
     if (colours.first < 0 || colours.first > 31) {
@@ -155,30 +159,26 @@ void parseUnitLine(Parser& p, const std::vector<std::string_view>& tokens)
     const auto [row, column] = *place;
     const auto [rows, columns] = *size;
     if (rows < 1 || columns < 1) {
-        report(p,
-            name + ": size " + std::to_string(rows) + "x" + std::to_string(columns) + " is empty");
+        report(p, name + ": size " + std::to_string(rows) + "x" + std::to_string(columns) + " is empty");
         ok = false;
-    } else if (row < 1 || column < 1 || row > screenRows - rows + 1 ||
-        column > screenColumns - columns + 1) {
+    } else if (row < 1 || column < 1 || row > screenRows - rows + 1 || column > screenColumns - columns + 1) {
         report(p,
-            name + ": rectangle at " + std::to_string(row) + "," + std::to_string(column) +
-                " size " + std::to_string(rows) + "x" + std::to_string(columns) +
-                " is off the 25x80 screen");
+            name + ": rectangle at " + std::to_string(row) + "," + std::to_string(column) + " size " +
+                std::to_string(rows) + "x" + std::to_string(columns) + " is off the 25x80 screen");
         ok = false;
     }
     checkColours(p, n, "colour", *colour, ok);
     checkColours(p, n, "mono", *mono, ok);
     if (const auto earlier = p.source.units.find(n); earlier != p.source.units.end()) {
-        return report(
-            p, name + " is already defined at line " + std::to_string(earlier->second.line));
+        return report(p, name + " is already defined at line " + std::to_string(earlier->second.line));
     }
     if (!ok) {
         p.failedUnits.insert(n);
         return;
     }
     UnitSource& unit = p.source.units[n];
-    unit = UnitSource{n, p.line, row, column, rows, columns, colour->first, colour->second,
-        mono->first, mono->second, std::string(static_cast<size_t>(rows * columns), ' ')};
+    unit = UnitSource{n, p.line, row, column, rows, columns, colour->first, colour->second, mono->first,
+        mono->second, std::string(static_cast<size_t>(rows * columns), ' ')};
     p.unit = &unit;
     p.skippingRows = false;
     p.rowsGiven = 0;
@@ -205,16 +205,14 @@ void parseRow(Parser& p, std::string_view row)
     UnitSource& unit = *p.unit;
     const std::string name = "unit " + std::to_string(unit.number);
     if (p.rowsGiven >= unit.rows) {
-        if (!p.tooManyReported)
-            report(p, name + " has more text rows than its " + std::to_string(unit.rows));
+        if (!p.tooManyReported) report(p, name + " has more text rows than its " + std::to_string(unit.rows));
         p.tooManyReported = true;
         return;
     }
     const int rowIndex = p.rowsGiven++;
     std::u32string characters;
     if (!decodeUtf8(row, characters)) {
-        return report(
-            p, "text row is not valid UTF-8 at column " + std::to_string(characters.size() + 1));
+        return report(p, "text row is not valid UTF-8 at column " + std::to_string(characters.size() + 1));
     }
     std::string codes;
     bool ok = true;
@@ -232,8 +230,8 @@ void parseRow(Parser& p, std::string_view row)
     if (!ok) return;
     if (static_cast<int>(codes.size()) > unit.columns) {
         return report(p,
-            "text row of " + std::to_string(codes.size()) + " characters is wider than " + name +
-                "'s " + std::to_string(unit.columns) + " columns");
+            "text row of " + std::to_string(codes.size()) + " characters is wider than " + name + "'s " +
+                std::to_string(unit.columns) + " columns");
     }
     unit.text.replace(static_cast<size_t>(rowIndex * unit.columns), codes.size(), codes);
 }
@@ -250,9 +248,7 @@ void parsePageLine(Parser& p, std::string_view text)
     PageSource result{*page, p.line, {}};
     for (std::string_view token : words(text.substr(equals + 1))) {
         const auto unit = number(token);
-        if (!unit)
-            return report(
-                p, "malformed page line: '" + std::string(token) + "' is not a unit number");
+        if (!unit) return report(p, "malformed page line: '" + std::string(token) + "' is not a unit number");
         result.units.push_back(*unit);
     }
     const std::string name = "page " + std::to_string(*page);
@@ -272,8 +268,7 @@ void parsePageLine(Parser& p, std::string_view text)
         }
     }
     if (const auto earlier = p.source.pages.find(*page); earlier != p.source.pages.end()) {
-        return report(
-            p, name + " is already defined at line " + std::to_string(earlier->second.line));
+        return report(p, name + " is already defined at line " + std::to_string(earlier->second.line));
     }
     if (ok) p.source.pages[*page] = std::move(result);
 }
@@ -297,8 +292,8 @@ void parseLine(Parser& p, std::string_view line)
 
 } // namespace
 
-bool parseCourseSource(const std::string& fileName, std::string_view text, SetSource& source,
-    std::vector<std::string>& errors)
+bool parseCourseSource(
+    const std::string& fileName, std::string_view text, SetSource& source, std::vector<std::string>& errors)
 {
     source = SetSource{};
     source.fileName = fileName;
@@ -323,8 +318,8 @@ bool parseCourseSource(const std::string& fileName, std::string_view text, SetSo
         }
     }
     // The check of page units comes last; the messages are given in line order all the same.
-    std::stable_sort(p.faults.begin(), p.faults.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        p.faults.begin(), p.faults.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [line, message] : p.faults)
         errors.push_back(fileName + ":" + std::to_string(line) + ": " + message);
     return p.faults.empty();
@@ -335,8 +330,7 @@ std::vector<int16_t> pageTableWords(const SetSource& source)
     const int highest = source.pages.empty() ? 0 : source.pages.rbegin()->first;
     std::vector<int16_t> words(static_cast<size_t>(highest * pageWords), 0);
     for (const auto& [number, page] : source.pages) {
-        for (size_t slot = 0; slot < page.units.size() && slot < static_cast<size_t>(pageWords);
-             ++slot)
+        for (size_t slot = 0; slot < page.units.size() && slot < static_cast<size_t>(pageWords); ++slot)
             words[(number - 1) * pageWords + slot] = static_cast<int16_t>(page.units[slot]);
     }
     return words;
@@ -378,10 +372,10 @@ std::vector<OutputFile> buildCourseFiles(
         }
         // The build names each source's outputs after its file name, so the two must agree.
         const std::string base = source.fileName.substr(source.fileName.find_last_of('/') + 1);
-        if (base.size() == 8 && base.starts_with("set") && base.ends_with(".txt") &&
-            base[3] >= '0' && base[3] <= '9' && base[3] - '0' != source.set) {
-            errors.push_back(where + "the file is named for set " + base.substr(3, 1) +
-                " but declares set " + std::to_string(source.set));
+        if (base.size() == 8 && base.starts_with("set") && base.ends_with(".txt") && base[3] >= '0' &&
+            base[3] <= '9' && base[3] - '0' != source.set) {
+            errors.push_back(where + "the file is named for set " + base.substr(3, 1) + " but declares set " +
+                std::to_string(source.set));
         }
         if (const SetSource* other = bySet[source.set]) {
             errors.push_back(where + "set " + std::to_string(source.set) + " is also given by " +
@@ -403,8 +397,7 @@ std::vector<OutputFile> buildCourseFiles(
         files.push_back({"C" + n + "DUTBL.COL",
             encodeTableFile(TableKind::unitTable, unitTableWords(*source, DisplayKind::colour))});
         files.push_back({"C" + n + "DUTBL.MON",
-            encodeTableFile(
-                TableKind::unitTable, unitTableWords(*source, DisplayKind::monochrome))});
+            encodeTableFile(TableKind::unitTable, unitTableWords(*source, DisplayKind::monochrome))});
         library[source->set] = setTexts(*source);
     }
     files.push_back({"SCOREADU.CIM", encodeTextLibrary(library)});

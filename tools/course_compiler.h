@@ -16,8 +16,8 @@ namespace zeb {
 
 struct UnitSource {
     int number = 0;
-    int line = 0;   // of its unit line
-    int row = 1;    // top row, 1..25
+    int line = 0; // of its unit line
+    int row = 1; // top row, 1..25
     int column = 1; // left column, 1..80
     int rows = 1;
     int columns = 1;
@@ -44,8 +44,8 @@ struct SetSource {
 
 // Parses one source into `source` (its fileName set to `fileName`). Every fault found is
 // appended to `errors` as "file:line: message"; true when there was none.
-bool parseCourseSource(const std::string& fileName, std::string_view text, SetSource& source,
-    std::vector<std::string>& errors);
+bool parseCourseSource(
+    const std::string& fileName, std::string_view text, SetSource& source, std::vector<std::string>& errors);
 
 enum class DisplayKind { colour, monochrome };
 
