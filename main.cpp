@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool haveDisplay = (display && *display) || (wayland && *wayland);
     zeb::HostKind kind = options.host;
-    if (kind == zeb::HostKind::automatic) kind = haveDisplay ? zeb::HostKind::window : zeb::HostKind::terminal;
+    if (kind == zeb::HostKind::automatic)
+        kind = haveDisplay ? zeb::HostKind::window : zeb::HostKind::terminal;
     bool available = false;
     int status = 2;
     zeb::Machine machine;

@@ -27,7 +27,8 @@ std::string defaultPrinterFile()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    fs::path folder = dataHome && *dataHome ? fs::path(dataHome) : fs::path(home ? home : "/tmp") / ".local/share";
+    fs::path folder =
+        dataHome && *dataHome ? fs::path(dataHome) : fs::path(home ? home : "/tmp") / ".local/share";
     folder /= "zebprimer";
     std::error_code error;
     fs::create_directories(folder, error);
@@ -47,9 +48,9 @@ std::string findDataDirectory(const Options& options)
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        for (const fs::path& candidate : {program.parent_path() / "data",
-                                          program.parent_path().parent_path() / "data",
-                                          program.parent_path().parent_path() / "share" / "zebprimer"}) {
+        for (const fs::path& candidate :
+            {program.parent_path() / "data", program.parent_path().parent_path() / "data",
+                program.parent_path().parent_path() / "share" / "zebprimer"}) {
             if (fs::exists(candidate / "SCOREADU.CIM", error)) return candidate.string();
         }
     }

@@ -21,8 +21,8 @@ int runSession(const Options& options, Machine& m, std::string& finalMessage);
 
 struct HeadlessResult {
     int status = 0;
-    std::string screens;          // what `screen` and `attrs` printed
-    std::string errors;           // failures, notices and an uncaught error's text
+    std::string screens; // what `screen` and `attrs` printed
+    std::string errors; // failures, notices and an uncaught error's text
     std::string trace;
 };
 

@@ -20,21 +20,21 @@ struct EngineState {
     int section = 1;
     int page = 1;
     int sectionDone = 0;
-    int navCommand = 0;                            // 0 none, 1..4 the navigation commands
-    std::array<int, 7> sectionPages{};             // last page of sections 1..7, set by the title
+    int navCommand = 0; // 0 none, 1..4 the navigation commands
+    std::array<int, 7> sectionPages{}; // last page of sections 1..7, set by the title
     int firstSection = 1;
     int lastSection = 8;
     int isMonochrome = 0;
     int keyboardMode = 1;
     int tablesKept = 0;
-    int soundOff = 0;                              // copy of the resident module's byte
-    uint16_t keyboardSegment = 0;                  // resident handles, read at start-up
+    int soundOff = 0; // copy of the resident module's byte
+    uint16_t keyboardSegment = 0; // resident handles, read at start-up
     uint16_t keyboardOffset = 0;
     uint16_t loaderSegment = 0;
     uint16_t loaderOffset = 0;
-    int tracedSection = 0;                         // last Section/Page written to the trace
+    int tracedSection = 0; // last Section/Page written to the trace
     int tracedPage = 0;
-    int lastDirection = 1;                         // +1 forwards, -1 backwards: the last move
+    int lastDirection = 1; // +1 forwards, -1 backwards: the last move
 };
 
 constexpr int pageTableWords = 1100;
@@ -46,7 +46,7 @@ struct PageTables {
     std::array<int16_t, unitTableRecords * unitRecordWords> unitTable{};
     int unitNumber = 0;
     ScreenParams params{};
-    std::vector<std::string> messageLines;          // the prepared fatal message
+    std::vector<std::string> messageLines; // the prepared fatal message
 };
 
 struct Waits {
@@ -64,8 +64,8 @@ struct KeyRect {
 };
 
 struct TitleState {
-    std::array<int, 74> noteTable{};                // notes 1..73
-    std::array<KeyRect, 85> keyboardRects{};        // scan codes 1..84
+    std::array<int, 74> noteTable{}; // notes 1..73
+    std::array<KeyRect, 85> keyboardRects{}; // scan codes 1..84
 };
 
 // Where the learner starts when the title's screens are skipped (0: play the title).
@@ -78,7 +78,7 @@ struct Course;
 using SectionHandler = std::function<void(Course&)>;
 
 struct Course {
-    explicit Course(Machine& machineIn) : machine(machineIn) {}
+    explicit Course(Machine& machineIn) : machine(machineIn) { }
     Machine& machine;
     ScreenModules modules{};
     EngineState engine{};

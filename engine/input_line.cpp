@@ -69,7 +69,7 @@ void readInputKey(Course& c, InputLineState& in)
     } else if (key.size() == 2) {
         if (key[1] == leftArrowScan) rubOut(c, in);
     } else if (in.inputColumn > in.inputMaxColumn) {
-        tone(c.machine, marginBeepHz, 1);          // sounds even with the sound switched off
+        tone(c.machine, marginBeepHz, 1); // sounds even with the sound switched off
     } else if (static_cast<uint8_t>(key[0]) < 32) {
         // other control characters are not typed
     } else {

@@ -10,7 +10,7 @@
 namespace zeb {
 
 struct InputLineState {
-    int inputRow = 1;             // at most 23: the echo ends its line
+    int inputRow = 1; // at most 23: the echo ends its line
     int inputStartColumn = 1;
     int inputMaxColumn = 80;
     int inputColumn = 1;

@@ -38,7 +38,10 @@ void takeCommand(Course& c)
     }
 }
 
-void readSoundOff(Course& c) { c.engine.soundOff = residentByte(c, soundOffByte); }
+void readSoundOff(Course& c)
+{
+    c.engine.soundOff = residentByte(c, soundOffByte);
+}
 
 void pollCommand(Course& c)
 {

@@ -16,13 +16,22 @@ std::string tableName(const Machine& m, int set, const char* kind)
     return "C" + std::to_string(set) + kind + "." + (isMonochrome(m) ? "MON" : "COL");
 }
 
-int setOfSection(const Course& c) { return c.engine.section - 1; }
+int setOfSection(const Course& c)
+{
+    return c.engine.section - 1;
+}
 
 } // namespace
 
-std::string pageTableName(const Machine& m, int set) { return tableName(m, set, "PGTBL"); }
+std::string pageTableName(const Machine& m, int set)
+{
+    return tableName(m, set, "PGTBL");
+}
 
-std::string unitTableName(const Machine& m, int set) { return tableName(m, set, "DUTBL"); }
+std::string unitTableName(const Machine& m, int set)
+{
+    return tableName(m, set, "DUTBL");
+}
 
 void selectSectionTexts(Course& c)
 {
@@ -37,7 +46,7 @@ void loadSectionTables(Course& c)
     int16_t flag = 0;
     const EngineState& e = c.engine;
     callLoader(c.machine, e.loaderSegment, e.loaderOffset, pageTableName(c.machine, setOfSection(c)),
-               c.tables.pageTable, flag);
+        c.tables.pageTable, flag);
     const std::string unitName = unitTableName(c.machine, setOfSection(c));
     if (flag != 0) fatalStop(c);
     callLoader(c.machine, e.loaderSegment, e.loaderOffset, unitName, c.tables.unitTable, flag);
@@ -63,7 +72,7 @@ void loadUnit(Course& c)
     const int unit = c.tables.unitNumber;
     p.unit = unit;
     if (unit < 1 || unit > unitTableRecords) {
-        p.rows = 0;                                // nothing to draw for a unit the table lacks
+        p.rows = 0; // nothing to draw for a unit the table lacks
         p.columns = 0;
         return;
     }
@@ -124,8 +133,8 @@ void showUnit(Course& c, int unit)
     drawUnit(c);
 }
 
-void drawRequest(Course& c, int row, int column, int rows, int columns, int unit, int foreground,
-                 int background)
+void drawRequest(
+    Course& c, int row, int column, int rows, int columns, int unit, int foreground, int background)
 {
     c.tables.params = {row, column, rows, columns, unit, foreground, background, c.tables.params.textSource};
     drawUnit(c);

@@ -20,7 +20,7 @@ std::string unitTableName(const Machine& m, int set);
 // Sets unitNumber, loads and draws that unit: the three steps callers use together.
 void showUnit(Course& c, int unit);
 // Sets the parameter block to a request and draws it (unit 0 blank, 254 scroll, 255 recolour).
-void drawRequest(Course& c, int row, int column, int rows, int columns, int unit, int foreground,
-                 int background);
+void drawRequest(
+    Course& c, int row, int column, int rows, int columns, int unit, int foreground, int background);
 
 } // namespace zeb

@@ -26,7 +26,7 @@ void passThrough(Course& c)
         e.section += 1;
         e.page = 1;
     }
-    pollHost(c.machine);        // with nowhere left to go, the run still ends when the host says
+    pollHost(c.machine); // with nowhere left to go, the run still ends when the host says
 }
 
 } // namespace

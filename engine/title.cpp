@@ -24,13 +24,16 @@ struct TuneNote {
 };
 
 // Notes 38 to 73 rising, quicker towards the top, then the end pair.
+// clang-format off
 constexpr std::array<TuneNote, 37> firstTune = {{
     {38, 6}, {39, 6}, {40, 5}, {41, 5}, {42, 5}, {43, 5}, {44, 5}, {45, 4}, {46, 4}, {47, 4},
     {48, 4}, {49, 4}, {50, 4}, {51, 4}, {52, 4}, {53, 4}, {54, 3}, {55, 3}, {56, 3}, {57, 3},
     {58, 3}, {59, 3}, {60, 3}, {61, 3}, {62, 3}, {63, 3}, {64, 3}, {65, 3}, {66, 3}, {67, 2},
     {68, 2}, {69, 2}, {70, 2}, {71, 2}, {72, 2}, {73, 5}, {1, 1},
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<TuneNote, 76> secondTune = {{
     {55, 2}, {54, 2}, {54, 4}, {55, 2}, {54, 2}, {54, 4}, {55, 2}, {54, 2}, {54, 4}, {62, 4},
     {1, 4},  {62, 2}, {61, 2}, {59, 4}, {59, 2}, {57, 2}, {55, 4}, {55, 2}, {54, 2}, {52, 4},
@@ -41,6 +44,7 @@ constexpr std::array<TuneNote, 76> secondTune = {{
     {62, 4}, {61, 2}, {59, 2}, {57, 2}, {55, 2}, {54, 4}, {46, 4}, {47, 4}, {49, 4}, {50, 4},
     {52, 2}, {50, 2}, {49, 4}, {47, 4}, {54, 4}, {1, 1},
 }};
+// clang-format on
 
 // One picture row of the keyboard: scan code, column, columns.
 struct KeyPlace {
@@ -114,9 +118,9 @@ void fillKeyboardRects(TitleState& title)
     placeRow(title, 9, {{65, 1, 4}, {66, 4, 4}, {42, 8, 9}});
     placeStep(title, 9, 44, 53, 16);
     placeRow(title, 9, {{54, 56, 12}, {79, 68, 4}, {80, 71, 4}, {81, 74, 4}, {78, 77, 4}});
-    title.keyboardRects[78].rows = 5;                 // the keypad plus key is two keys high
-    placeRow(title, 11, {{67, 1, 4}, {68, 4, 4}, {56, 8, 7}, {57, 18, 39}, {58, 60, 8}, {82, 68, 7},
-                         {83, 74, 4}});
+    title.keyboardRects[78].rows = 5; // the keypad plus key is two keys high
+    placeRow(
+        title, 11, {{67, 1, 4}, {68, 4, 4}, {56, 8, 7}, {57, 18, 39}, {58, 60, 8}, {82, 68, 7}, {83, 74, 4}});
 }
 
 void playTitleTune(Course& c, TitleTune which)

@@ -15,7 +15,10 @@ namespace {
 constexpr int64_t nanosPerSecond = 1'000'000'000;
 constexpr int64_t nanosPerDay = 86400 * nanosPerSecond;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t daysFromCivil(int64_t year, int month, int day)
@@ -41,7 +44,10 @@ void civilFromDays(int64_t days, int& year, int& month, int& day)
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
 }
 
-bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month)
 {
@@ -89,7 +95,7 @@ int64_t civilSeconds(int year, int month, int day, int hour, int minute, int sec
 void startCalendar(Machine& m, int64_t civilSecondsAtStart)
 {
     m.calendar.startCivilSeconds = civilSecondsAtStart;
-    m.calendar.offsetNanos = -machineNanos(m);      // the given time is the time now
+    m.calendar.offsetNanos = -machineNanos(m); // the given time is the time now
     m.calendar.lastReadDay = floorDiv(civilSecondsAtStart, 86400);
     updateTicks(m);
 }
@@ -116,8 +122,8 @@ void updateTicks(Machine& m)
     const int64_t now = civilNanos(m);
     const int64_t day = floorDiv(now, nanosPerDay);
     const int64_t ofDay = now - day * nanosPerDay;
-    auto ticks = static_cast<int64_t>((static_cast<__int128>(ofDay) * 1193180) /
-                                      (static_cast<__int128>(65536) * nanosPerSecond));
+    auto ticks = static_cast<int64_t>(
+        (static_cast<__int128>(ofDay) * 1193180) / (static_cast<__int128>(65536) * nanosPerSecond));
     if (ticks > ticksPerDay) ticks = ticksPerDay;
     m.bios.tickCount = static_cast<uint32_t>(ticks) & 0xFFFFFF;
     m.bios.midnightFlag = day > m.calendar.lastReadDay ? 1 : 0;
@@ -150,7 +156,7 @@ std::string timeText(Machine& m)
     if (hundredths >= 50) seconds = (seconds + 1) % 86400;
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+        static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return text;
 }
 
@@ -171,8 +177,7 @@ void setDate(Machine& m, std::string_view text)
     } else if (yearDigits != 4) {
         raiseError(illegalFunctionCall);
     }
-    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 ||
-        day > daysInMonth(year, month)) {
+    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) {
         raiseError(illegalFunctionCall);
     }
     const int64_t now = readTimeService(m);
@@ -209,13 +214,12 @@ bool parseClockOption(std::string_view text, int64_t& civilSecondsOut)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     const std::string copy(text);
     char tail = 0;
-    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
-                    &second, &tail) != 6) {
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+            &tail) != 6) {
         return false;
     }
-    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 ||
-        day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59 || hour < 0 ||
-        minute < 0 || second < 0) {
+    if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) {
         return false;
     }
     civilSecondsOut = civilSeconds(year, month, day, hour, minute, second);
@@ -227,8 +231,8 @@ int64_t hostCivilSecondsNow()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return civilSeconds(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec);
+    return civilSeconds(
+        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 } // namespace zeb

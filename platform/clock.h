@@ -14,8 +14,8 @@ constexpr uint32_t ticksPerDay = 1573039;
 
 // (midnight flag x 1,573,039 + tick count) x 0.0549254, as a single-precision value.
 float clockSeconds(Machine& m);
-std::string dateText(Machine& m);   // MM-DD-YYYY
-std::string timeText(Machine& m);   // HH:MM:SS, hundredths of 50 or more rounded up
+std::string dateText(Machine& m); // MM-DD-YYYY
+std::string timeText(Machine& m); // HH:MM:SS, hundredths of 50 or more rounded up
 void setDate(Machine& m, std::string_view text);
 void setTime(Machine& m, std::string_view text);
 

@@ -15,7 +15,7 @@ namespace {
 uint8_t currentAttribute(const Machine& m)
 {
     const int fg = m.console.foreground;
-    const int bg = m.console.background & 7;     // 8..15 look like 0..7
+    const int bg = m.console.background & 7; // 8..15 look like 0..7
     return static_cast<uint8_t>((fg & 15) | (bg << 4) | (fg >= 16 ? 0x80 : 0));
 }
 
@@ -85,7 +85,7 @@ void drawKeyLabels(Machine& m)
             const int column = first + 1 + i;
             if (i < 6 && i < static_cast<int>(text.size())) {
                 uint8_t c = static_cast<uint8_t>(text[i]);
-                if (c == 13) c = 27;                 // a carriage return shows as a left arrow
+                if (c == 13) c = 27; // a carriage return shows as a left arrow
                 putCell(m, 25, column, c, label);
             } else {
                 putCell(m, 25, column, ' ', normal);
@@ -99,7 +99,10 @@ void checkRange(int value, int low, int high)
     if (value < low || value > high) raiseError(illegalFunctionCall);
 }
 
-int lastUsableRow(const Machine& m) { return m.console.keyLabelsShown ? 24 : 25; }
+int lastUsableRow(const Machine& m)
+{
+    return m.console.keyLabelsShown ? 24 : 25;
+}
 
 } // namespace
 
@@ -153,9 +156,7 @@ void printText(Machine& m, std::string_view text)
         switch (c) {
         case 13:
         case 10: newLine(m); break;
-        case 9:
-            do {
-                writeGlyph(m, ' ');
+        case 9: do { writeGlyph(m, ' ');
             } while ((m.video.cursorColumn - 1) % 8 != 0);
             break;
         case 7: tone(m, 800, 4); break;
@@ -191,13 +192,19 @@ int charAt(Machine& m, int row, int column)
     return cellAt(m, row, column).character;
 }
 
-int cursorColumn(const Machine& m) { return m.video.cursorColumn; }
+int cursorColumn(const Machine& m)
+{
+    return m.video.cursorColumn;
+}
 
-int cursorRow(const Machine& m) { return m.video.cursorRow; }
+int cursorRow(const Machine& m)
+{
+    return m.video.cursorRow;
+}
 
 void setScreenMode(Machine& m, int mode, Keep colour, Keep activePage, Keep visualPage)
 {
-    checkRange(mode, 0, 0);                 // the text screen is the only mode of this machine
+    checkRange(mode, 0, 0); // the text screen is the only mode of this machine
     if (colour) checkRange(*colour, 0, 255);
     if (activePage) checkRange(*activePage, 0, 0);
     if (visualPage) checkRange(*visualPage, 0, 0);
@@ -270,7 +277,7 @@ void flushKeys(Machine& m)
 void videoInterrupt(Machine& m, int ax, int cx, int dx)
 {
     const int function = (ax >> 8) & 0xFF;
-    if (function != 6 && function != 7) return;    // only the scroll services are offered
+    if (function != 6 && function != 7) return; // only the scroll services are offered
     int lines = ax & 0xFF;
     const int top = std::clamp(((cx >> 8) & 0xFF) + 1, 1, screenRows);
     const int left = std::clamp((cx & 0xFF) + 1, 1, screenColumns);

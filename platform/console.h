@@ -15,7 +15,7 @@ inline constexpr std::nullopt_t keep = std::nullopt;
 
 void clearScreen(Machine& m);
 void locate(Machine& m, Keep row, Keep column = keep, Keep cursorOn = keep, Keep startLine = keep,
-            Keep stopLine = keep);
+    Keep stopLine = keep);
 void setColor(Machine& m, Keep foreground, Keep background = keep, Keep border = keep);
 // Text is code page 437 bytes. See the printing rules in console.cpp.
 void printText(Machine& m, std::string_view text);
@@ -25,8 +25,7 @@ std::string integerItem(int value);
 int charAt(Machine& m, int row, int column);
 int cursorColumn(const Machine& m);
 int cursorRow(const Machine& m);
-void setScreenMode(Machine& m, int mode, Keep colour = keep, Keep activePage = keep,
-                   Keep visualPage = keep);
+void setScreenMode(Machine& m, int mode, Keep colour = keep, Keep activePage = keep, Keep visualPage = keep);
 void showKeyLabels(Machine& m, int on);
 void setFunctionKey(Machine& m, int key, std::string_view text);
 // Never waits: "" when nothing is waiting, one character, or code 0 and a scan code.

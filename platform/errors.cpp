@@ -16,6 +16,9 @@ std::string errorText(int number)
     }
 }
 
-void raiseError(int number) { throw ZebError{number}; }
+void raiseError(int number)
+{
+    throw ZebError{number};
+}
 
 } // namespace zeb

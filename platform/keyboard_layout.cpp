@@ -15,6 +15,7 @@ struct KeyRow {
 };
 
 // Index = scan code. 0 = no code for that combination.
+// clang-format off
 constexpr std::array<KeyRow, 84> keyTable = {{
     {0, 0, 0, 0},                          // 0 (none)
     {0x011B, 0x011B, 0x011B, 0},           // 1 Esc
@@ -101,6 +102,7 @@ constexpr std::array<KeyRow, 84> keyTable = {{
     {0x5200, 0x5230, 0, 0},                // 82 Ins / 0
     {0x5300, 0x532E, 0, 0},                // 83 Del / .
 }};
+// clang-format on
 static_assert(keyTable.size() == 84);
 
 bool isLetter(uint16_t word)
@@ -121,8 +123,8 @@ uint16_t translateKey(uint8_t scanCode, bool extended, uint8_t shiftFlags)
     const bool keypad = scanCode >= 71 && scanCode <= 83 && scanCode != 74 && scanCode != 78;
 
     if (extended) {
-        if (scanCode == 28) return ctrl ? 0x1C0A : 0x1C0D;         // keypad Enter
-        if (scanCode == 53) return 0x352F;                         // keypad /
+        if (scanCode == 28) return ctrl ? 0x1C0A : 0x1C0D; // keypad Enter
+        if (scanCode == 53) return 0x352F; // keypad /
         if (keypad) return alt ? 0 : (ctrl ? row.ctrl : row.normal); // grey cursor keys
     }
     if (alt) return row.alt;

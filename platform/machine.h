@@ -27,24 +27,24 @@ struct Cell {
 
 struct VideoState {
     std::array<Cell, screenRows * screenColumns> cells{};
-    int cursorRow = 1;                 // 1..25
-    int cursorColumn = 1;              // 1..80
+    int cursorRow = 1; // 1..25
+    int cursorColumn = 1; // 1..80
     bool cursorVisible = true;
-    int cursorStartLine = 6;           // scan lines of the cursor shape, 0..31
+    int cursorStartLine = 6; // scan lines of the cursor shape, 0..31
     int cursorStopLine = 7;
-    int borderColour = 0;              // overscan colour 0..15
-    bool blinkEnabled = true;          // attribute bit 7 blinks (else: bright background)
-    bool colourBurst = true;           // mode control port bit 2 clear
-    int displayMode = 0;               // the 80-column text screen, as DOS leaves it
+    int borderColour = 0; // overscan colour 0..15
+    bool blinkEnabled = true; // attribute bit 7 blinks (else: bright background)
+    bool colourBurst = true; // mode control port bit 2 clear
+    int displayMode = 0; // the 80-column text screen, as DOS leaves it
 };
 
 // What the console keeps besides video memory: colours, the key-label row, the function keys.
 struct ConsoleState {
-    int foreground = 7;                // 0..31 (16..31 blink)
-    int background = 0;                // 0..15
+    int foreground = 7; // 0..31 (16..31 blink)
+    int background = 0; // 0..15
     bool keyLabelsShown = false;
     std::array<std::string, 10> functionKeyTexts{};
-    std::string pendingExpansion;      // rest of a function-key text still to deliver
+    std::string pendingExpansion; // rest of a function-key text still to deliver
 };
 
 // The BIOS keyboard ring buffer: 16 words, one always free, as on the real machine.
@@ -72,25 +72,25 @@ enum LightBits : uint8_t { scrollLight = 1, numLight = 2, capsLight = 4 };
 struct BiosData {
     KeyBuffer keyBuffer{};
     uint8_t shiftFlags = 0;
-    uint8_t equipmentByte = 0x20;      // bits 4-5: 10 = 80x25 colour, 11 = monochrome, 01 = 40x25
-    uint8_t printerTimeout = 20;       // time-out count of the first printer port
-    uint32_t tickCount = 0;            // 24-bit ticks since midnight, as of the last clock update
+    uint8_t equipmentByte = 0x20; // bits 4-5: 10 = 80x25 colour, 11 = monochrome, 01 = 40x25
+    uint8_t printerTimeout = 20; // time-out count of the first printer port
+    uint32_t tickCount = 0; // 24-bit ticks since midnight, as of the last clock update
     uint8_t midnightFlag = 0;
-    bool breakPending = false;         // a break request that readKey still has to report as 3
+    bool breakPending = false; // a break request that readKey still has to report as 3
 };
 
 // Keyboard controller and adapter ports that the course writes.
 struct PortState {
     bool attributeFlipFlopIsData = false; // 0x3C0 toggles between index and data
     uint8_t attributeIndex = 0;
-    bool keyboardAwaitsLights = false;    // 0xED written to 0x60, the light bits come next
-    uint8_t lockLights = 0;               // LightBits
+    bool keyboardAwaitsLights = false; // 0xED written to 0x60, the light bits come next
+    uint8_t lockLights = 0; // LightBits
 };
 
 // One queued speaker entry: a frequency for a duration kept in whole 1/32 ticks.
 struct ToneEntry {
     int frequencyHz = 0;
-    int64_t thirtySeconds = 0;         // duration in 1/32 ticks
+    int64_t thirtySeconds = 0; // duration in 1/32 ticks
 };
 
 enum class MusicMode { foreground, background };
@@ -98,11 +98,11 @@ enum class MusicMode { foreground, background };
 // The tone queue is shared with the audio thread of a real host; `lock` guards it.
 struct SpeakerState {
     MusicMode musicMode = MusicMode::foreground;
-    std::deque<ToneEntry> queue;       // waiting to sound
-    bool sounding = false;             // an entry is sounding now
+    std::deque<ToneEntry> queue; // waiting to sound
+    bool sounding = false; // an entry is sounding now
     ToneEntry current{};
-    int64_t currentEndNanos = 0;       // machine time at which `current` ends
-    int octave = 4;                    // music-string defaults, kept for the rest of the run
+    int64_t currentEndNanos = 0; // machine time at which `current` ends
+    int octave = 4; // music-string defaults, kept for the rest of the run
     int noteLength = 4;
     int tempo = 120;
     std::mutex lock;
@@ -111,9 +111,9 @@ struct SpeakerState {
 // The machine's calendar: the host's clock (or the --clock start value) plus the offset that
 // the DATE and TIME practice sets. The host's own clock is never touched.
 struct CalendarState {
-    int64_t startCivilSeconds = 0;     // local civil time at start, seconds since 1970-01-01
-    int64_t offsetNanos = 0;           // added by setDate/setTime
-    int64_t lastReadDay = 0;           // day of the last time-service read (midnight flag)
+    int64_t startCivilSeconds = 0; // local civil time at start, seconds since 1970-01-01
+    int64_t offsetNanos = 0; // added by setDate/setTime
+    int64_t lastReadDay = 0; // day of the last time-service read (midnight flag)
 };
 
 enum class PrinterKind { file, printQueue, none, fault };
@@ -122,11 +122,11 @@ enum class PrinterEncoding { utf8, cp437 };
 
 struct PrinterSettings {
     PrinterKind kind = PrinterKind::none;
-    std::string path;                  // file path, or the print-queue destination
+    std::string path; // file path, or the print-queue destination
     PrinterFault fault = PrinterFault::unavailable;
     PrinterEncoding encoding = PrinterEncoding::utf8;
-    bool announced = false;            // the file's path was shown once
-    std::string pendingJob;            // print-queue text collected until a form feed or exit
+    bool announced = false; // the file's path was shown once
+    std::string pendingJob; // print-queue text collected until a form feed or exit
 };
 
 struct Machine;
@@ -161,7 +161,7 @@ struct Machine {
     std::vector<uint8_t> memory = std::vector<uint8_t>(memorySize, 0);
     std::string dataDirectory = ".";
     Host host{};
-    uint64_t generation = 0;           // bumped by every visible change; idle polls see none
+    uint64_t generation = 0; // bumped by every visible change; idle polls see none
     uint64_t polledGeneration = 0;
     int idlePolls = 0;
 };
@@ -173,7 +173,10 @@ int64_t machineNanos(const Machine& machine);
 // A trace line, when the host keeps one.
 void traceEvent(Machine& machine, std::string_view kind, std::string_view arguments);
 void hostNotice(Machine& machine, std::string_view text);
-inline void markChanged(Machine& machine) { ++machine.generation; }
+inline void markChanged(Machine& machine)
+{
+    ++machine.generation;
+}
 
 // Cell access by 1-based row and column (no range check: callers check).
 inline Cell& cellAt(Machine& machine, int row, int column)

@@ -14,8 +14,8 @@ namespace zeb {
 namespace {
 
 // Octave 6, C to B.
-constexpr std::array<int, 12> topOctaveHz = {4186, 4435, 4699, 4978, 5274, 5588,
-                                             5920, 6272, 6645, 7040, 7459, 7902};
+constexpr std::array<int, 12> topOctaveHz = {
+    4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
 // Semitone of C D E F G A B within the octave, indexed by letter - 'A'.
 constexpr std::array<int, 7> letterSemitone = {9, 11, 0, 2, 4, 5, 7};
 constexpr int64_t thirtySecondsPerWholeAtTempoOne = 139776;

@@ -16,7 +16,7 @@ struct MusicDefaults {
 
 struct MusicStep {
     enum Kind { note, modeChange } kind = note;
-    ToneEntry tone{};                  // for notes and rests
+    ToneEntry tone{}; // for notes and rests
     MusicMode mode = MusicMode::foreground; // for modeChange
 };
 

@@ -167,11 +167,16 @@ bool parsePrinterSetting(std::string_view text, PrinterSettings& settings)
     if (text.starts_with("fault:")) {
         const std::string_view which = text.substr(6);
         settings.kind = PrinterKind::fault;
-        if (which == "timeout") settings.fault = PrinterFault::timeout;
-        else if (which == "fault") settings.fault = PrinterFault::fault;
-        else if (which == "paper") settings.fault = PrinterFault::paper;
-        else if (which == "unavailable") settings.fault = PrinterFault::unavailable;
-        else return false;
+        if (which == "timeout")
+            settings.fault = PrinterFault::timeout;
+        else if (which == "fault")
+            settings.fault = PrinterFault::fault;
+        else if (which == "paper")
+            settings.fault = PrinterFault::paper;
+        else if (which == "unavailable")
+            settings.fault = PrinterFault::unavailable;
+        else
+            return false;
         return true;
     }
     return false;

@@ -55,7 +55,7 @@ void putKey(Machine& m, uint16_t word)
 {
     KeyBuffer& buffer = m.bios.keyBuffer;
     const int next = (buffer.tail + 1) % static_cast<int>(buffer.words.size());
-    if (next == buffer.head) return;             // full: the key is lost, as on the machine
+    if (next == buffer.head) return; // full: the key is lost, as on the machine
     buffer.words[buffer.tail] = word;
     buffer.tail = next;
     markChanged(m);
@@ -93,7 +93,7 @@ bool isPageKey(const Machine& m, const KeyEvent& e)
     if (e.extended) return true;
     const bool shift = (m.bios.shiftFlags & (leftShiftBit | rightShiftBit)) != 0;
     const bool numLock = (m.bios.shiftFlags & numLockBit) != 0;
-    return numLock == shift;                    // the keypad key is a page key, not a digit
+    return numLock == shift; // the keypad key is a page key, not a digit
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void residentKeyEvent(Machine& m, const KeyEvent& e)
     if (e.release) return;
     const uint8_t scan = e.scanCode;
 
-    if (mode == 2) {                             // exploring: every key as its scan code
+    if (mode == 2) { // exploring: every key as its scan code
         if (scan >= 1 && scan <= 84) putKey(m, static_cast<uint16_t>(scan << 8));
         return;
     }
@@ -126,8 +126,9 @@ void residentKeyEvent(Machine& m, const KeyEvent& e)
     const bool ctrl = (flags & ctrlBit) != 0;
     const bool alt = (flags & altBit) != 0;
 
-    const bool breakKey = ctrl && (scan == scrollLockScan || scan == pauseScanCode ||
-                                   (scan == cScan && !alt && (mode == 1 || mode == 4)));
+    const bool breakKey = ctrl &&
+        (scan == scrollLockScan || scan == pauseScanCode ||
+            (scan == cScan && !alt && (mode == 1 || mode == 4)));
     if (breakKey) {
         setSharedByte(m, breakFlagByte, 1);
         m.bios.breakPending = true;
@@ -185,8 +186,7 @@ uint16_t vectorOffset(const Machine& m, int vector)
 
 uint16_t vectorSegment(const Machine& m, int vector)
 {
-    return static_cast<uint16_t>(peekByte(m, 0, vector * 4 + 2) |
-                                 (peekByte(m, 0, vector * 4 + 3) << 8));
+    return static_cast<uint16_t>(peekByte(m, 0, vector * 4 + 2) | (peekByte(m, 0, vector * 4 + 3) << 8));
 }
 
 uint8_t readSharedByte(Machine& m, int distance)
@@ -204,12 +204,12 @@ void writeSharedByte(Machine& m, int distance, uint8_t value)
 }
 
 void callLoader(Machine& m, uint16_t segment, uint16_t offset, const std::string& fileName,
-                std::span<int16_t> words, int16_t& flag)
+    std::span<int16_t> words, int16_t& flag)
 {
     flag = 1;
     if (segment != residentSegment || offset != residentLoaderEntry ||
         peekByte(m, segment, offset) != returnFromInterrupt) {
-        return;                                  // nothing of ours behind that vector
+        return; // nothing of ours behind that vector
     }
     // The loader reads plain file names of the data folder only.
     if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.front() == '.') return;

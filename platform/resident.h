@@ -26,10 +26,10 @@ constexpr uint16_t residentLoaderEntry = 0x0200;
 
 // A key event as the keyboard sends it: a set 1 make code without the break bit.
 struct KeyEvent {
-    uint8_t scanCode = 0;     // 1..88
-    bool extended = false;    // E0-prefixed: grey arrows and page keys, right Ctrl/Alt, Print Screen
-    bool release = false;     // break event
-    int character = -1;       // make events: the character the host's layout types, -1: the table's
+    uint8_t scanCode = 0; // 1..88
+    bool extended = false; // E0-prefixed: grey arrows and page keys, right Ctrl/Alt, Print Screen
+    bool release = false; // break event
+    int character = -1; // make events: the character the host's layout types, -1: the table's
 };
 // The Pause key sends no ordinary make code; it is given as this scan code.
 constexpr uint8_t pauseScanCode = 0xE1;
@@ -44,7 +44,7 @@ void writeSharedByte(Machine& m, int distance, uint8_t value);
 // The loader, called through its entry: reads the named table file of the data folder into
 // `words`; flag 0 after success, nonzero on any failure.
 void callLoader(Machine& m, uint16_t segment, uint16_t offset, const std::string& fileName,
-                std::span<int16_t> words, int16_t& flag);
+    std::span<int16_t> words, int16_t& flag);
 // The interrupt vector table: four bytes per vector, offset then segment, low byte first.
 uint16_t vectorOffset(const Machine& m, int vector);
 uint16_t vectorSegment(const Machine& m, int vector);

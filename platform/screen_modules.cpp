@@ -13,9 +13,9 @@ namespace zeb {
 
 namespace {
 
-constexpr uint32_t textAreaStart = 0x30000;   // linear address of the text area
+constexpr uint32_t textAreaStart = 0x30000; // linear address of the text area
 constexpr uint32_t textAreaEnd = 0xA0000;
-constexpr uint32_t blankTextSize = 2000;      // a blank text served for units without one
+constexpr uint32_t blankTextSize = 2000; // a blank text served for units without one
 
 uint8_t attributeOf(int foreground, int background)
 {
@@ -73,7 +73,7 @@ void callTextModule(Machine& m, ScreenModules& modules)
         return;
     }
     if (words.command == 255) {
-        uint32_t linear = textAreaStart;         // the blank text
+        uint32_t linear = textAreaStart; // the blank text
         const int text = words.argument;
         if (modules.selectedSet >= 0 && text >= 0 && text < static_cast<int>(modules.textOffsets.size()) &&
             !(*modules.textSets[modules.selectedSet])[text].empty()) {
@@ -113,7 +113,7 @@ void callDrawingModule(Machine& m, ScreenModules& modules, const ScreenParams& p
         const std::vector<std::string>& texts = *modules.textSets[modules.selectedSet];
         if (p.unit <= static_cast<int>(texts.size())) text = &texts[p.unit - 1];
     } else if (p.unit != blankUnit && p.unit != recolourUnit && (p.unit < 1 || p.unit > 200)) {
-        return;                                  // not a request this module knows
+        return; // not a request this module knows
     }
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
@@ -124,7 +124,8 @@ void callDrawingModule(Machine& m, ScreenModules& modules, const ScreenParams& p
             uint8_t character = ' ';
             if (text && p.columns > 0) {
                 const size_t index = static_cast<size_t>(row - p.row) * p.columns + (column - p.column);
-                if (index < text->size()) character = modules.characterMap[static_cast<uint8_t>((*text)[index])];
+                if (index < text->size())
+                    character = modules.characterMap[static_cast<uint8_t>((*text)[index])];
             }
             put(m, row, column, character, attribute);
         }

@@ -17,16 +17,16 @@ struct ScreenParams {
     int column = 1;
     int rows = 1;
     int columns = 1;
-    int unit = 0;              // 1..200 a text, 0 blanks, 254 scrolls, 255 recolours
+    int unit = 0; // 1..200 a text, 0 blanks, 254 scrolls, 255 recolours
     int foreground = 7;
     int background = 0;
-    int textSource = 0;        // set to the text module's entry by drawUnit
+    int textSource = 0; // set to the text module's entry by drawUnit
 };
 
 constexpr int blankUnit = 0;
 constexpr int scrollUnit = 254;
 constexpr int recolourUnit = 255;
-constexpr int textModuleEntry = 0x5C0A;   // the value drawUnit puts in textSource
+constexpr int textModuleEntry = 0x5C0A; // the value drawUnit puts in textSource
 
 // SCOREADU's command and argument words.
 struct TextModuleWords {
@@ -40,7 +40,7 @@ struct ScreenModules {
     std::array<uint8_t, 256> characterMap{};
     std::vector<std::optional<std::vector<std::string>>> textSets; // per set, texts[u - 1]
     int selectedSet = -1;
-    uint32_t textSegment = 0x3000;    // where the selected set's texts lie in memory
+    uint32_t textSegment = 0x3000; // where the selected set's texts lie in memory
     std::vector<uint32_t> textOffsets; // linear offset of each text within the segment area
     TextModuleWords words{};
 };

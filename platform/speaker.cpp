@@ -35,15 +35,14 @@ void queueTone(Machine& m, const ToneEntry& entry)
         s.queue.push_back(entry);
     }
     markChanged(m);
-    pollHost(m);                               // lets the player start it now
+    pollHost(m); // lets the player start it now
 }
 
 } // namespace
 
 int64_t thirtySecondsToNanos(int64_t thirtySeconds)
 {
-    return static_cast<int64_t>((static_cast<__int128>(thirtySeconds) * 2048 * nanosPerSecond) /
-                                1193180);
+    return static_cast<int64_t>((static_cast<__int128>(thirtySeconds) * 2048 * nanosPerSecond) / 1193180);
 }
 
 std::string ticksText(int64_t thirtySeconds)
@@ -107,7 +106,7 @@ void speakerAdvance(Machine& m, int64_t nowNanos)
             if (s.sounding) {
                 if (nowNanos < s.currentEndNanos) return;
                 s.sounding = false;
-                startAt = s.currentEndNanos;   // the timeline stays exact
+                startAt = s.currentEndNanos; // the timeline stays exact
             }
             if (s.queue.empty()) return;
             s.current = s.queue.front();

@@ -70,7 +70,7 @@ TEST_F(ConsoleTest, LastCellOfRow24ScrollsAtOnceAndRow25NeverScrolls)
     printText(m, "Z");
     EXPECT_EQ(m.video.cursorRow, 24);
     EXPECT_EQ(m.video.cursorColumn, 1);
-    EXPECT_EQ(rowText(m, 23).substr(79), "Z");   // the Z moved up with the screen
+    EXPECT_EQ(rowText(m, 23).substr(79), "Z"); // the Z moved up with the screen
     EXPECT_EQ(rowText(m, 24), std::string(80, ' '));
     EXPECT_NE(rowText(m, 1).substr(0, 3), "top");
 
@@ -87,7 +87,7 @@ TEST_F(ConsoleTest, WritingUsesTheCurrentColoursAndBlinkForForegroundAbove15)
     locate(m, 2, 1);
     printText(m, "A");
     EXPECT_EQ(cellAt(m, 2, 1).attribute, 0x1E);
-    setColor(m, 16 + 4, 9);                          // red, blinking, on background 9 = 1
+    setColor(m, 16 + 4, 9); // red, blinking, on background 9 = 1
     printText(m, "B");
     EXPECT_EQ(cellAt(m, 2, 2).attribute, 0x80 | 0x10 | 4);
     setColor(m, 7, 1);
@@ -135,10 +135,10 @@ TEST_F(ConsoleTest, KeyLabelRowTakesRow25)
     EXPECT_EQ(errorOf([&] { locate(m, 25, 1); }), 5);
     EXPECT_EQ(errorOf([&] { charAt(m, 25, 1); }), 5);
     EXPECT_EQ(rowText(m, 25).substr(8, 8), "2RUN\x1b   ");
-    EXPECT_EQ(cellAt(m, 25, 9).attribute, 0x07);          // the number in the current colours
-    EXPECT_EQ(cellAt(m, 25, 10).attribute, 0x70);         // the text in reverse on background 0
-    EXPECT_EQ(cellAt(m, 25, 14).attribute, 0x07);         // the filling blanks
-    EXPECT_EQ(rowText(m, 25).substr(72, 1), "0");         // key 10 is numbered 0
+    EXPECT_EQ(cellAt(m, 25, 9).attribute, 0x07); // the number in the current colours
+    EXPECT_EQ(cellAt(m, 25, 10).attribute, 0x70); // the text in reverse on background 0
+    EXPECT_EQ(cellAt(m, 25, 14).attribute, 0x07); // the filling blanks
+    EXPECT_EQ(rowText(m, 25).substr(72, 1), "0"); // key 10 is numbered 0
     showKeyLabels(m, 0);
     EXPECT_EQ(errorOf([&] { locate(m, 25, 1); }), 0);
     EXPECT_EQ(rowText(m, 25), std::string(80, ' '));
@@ -152,10 +152,10 @@ TEST_F(ConsoleTest, ReadKeyExpandsFunctionKeysAndReportsBreak)
         b.tail = (b.tail + 1) % 16;
     };
     setFunctionKey(m, 2, "RUN\r");
-    push(0x3C00);                                          // F2
-    push(0x3B00);                                          // F1, its text empty
-    push(0x1E61);                                          // a
-    push(0x4B00);                                          // left arrow
+    push(0x3C00); // F2
+    push(0x3B00); // F1, its text empty
+    push(0x1E61); // a
+    push(0x4B00); // left arrow
     EXPECT_EQ(readKey(m), "R");
     EXPECT_EQ(readKey(m), "U");
     EXPECT_EQ(readKey(m), "N");
@@ -183,12 +183,12 @@ TEST_F(ConsoleTest, IntegerItemsAndScrollService)
         locate(m, row, 12);
         printText(m, std::string(1, static_cast<char>('0' + row)));
     }
-    videoInterrupt(m, 0x0601, 0x000B, 0x0735);             // rows 1-8, columns 12-54, up by one
+    videoInterrupt(m, 0x0601, 0x000B, 0x0735); // rows 1-8, columns 12-54, up by one
     EXPECT_EQ(cellAt(m, 1, 12).character, '2');
     EXPECT_EQ(cellAt(m, 7, 12).character, '8');
     EXPECT_EQ(cellAt(m, 8, 12).character, ' ');
-    EXPECT_EQ(cellAt(m, 8, 12).attribute, 0x00);           // moved-in rows are black on black
-    EXPECT_EQ(cellAt(m, 8, 11).attribute, 0x17);           // outside the rectangle: untouched
+    EXPECT_EQ(cellAt(m, 8, 12).attribute, 0x00); // moved-in rows are black on black
+    EXPECT_EQ(cellAt(m, 8, 11).attribute, 0x17); // outside the rectangle: untouched
 }
 
 TEST_F(ConsoleTest, ScreenModeClearsOnlyWhenItChanges)
@@ -196,9 +196,9 @@ TEST_F(ConsoleTest, ScreenModeClearsOnlyWhenItChanges)
     setColor(m, 7, 1, 1);
     locate(m, 5, 5);
     printText(m, "kept");
-    setScreenMode(m, 0, 1, 0, 0);                          // the text screen is already on
+    setScreenMode(m, 0, 1, 0, 0); // the text screen is already on
     EXPECT_EQ(cellAt(m, 5, 5).character, 'k');
-    setScreenMode(m, 0, 0);                                // colour off: a new mode
+    setScreenMode(m, 0, 0); // colour off: a new mode
     EXPECT_EQ(cellAt(m, 5, 5).character, ' ');
     EXPECT_EQ(m.console.foreground, 7);
     EXPECT_EQ(m.console.background, 0);

@@ -16,9 +16,9 @@ namespace zeb::test {
 struct FakeHost {
     int64_t nowNanos = 0;
     int64_t stepNanos = 1'000'000;
-    std::vector<std::string> trace;   // "KIND ARGS"
+    std::vector<std::string> trace; // "KIND ARGS"
     std::vector<std::string> notices;
-    int64_t pollLimit = 50'000'000;   // a runaway wait fails the test instead of hanging it
+    int64_t pollLimit = 50'000'000; // a runaway wait fails the test instead of hanging it
     std::function<void(Machine&, int64_t nowNanos)> onPoll; // scripted events, when set
 };
 
@@ -31,7 +31,8 @@ inline void attachFakeHost(Machine& m, FakeHost& h)
         host.nowNanos += host.stepNanos;
         if (idle > 3) {
             const int64_t tone = speakerNextEventNanos(machine);
-            host.nowNanos = std::max(host.nowNanos, std::min(nextTickNanos(machine), tone > 0 ? tone : INT64_MAX));
+            host.nowNanos =
+                std::max(host.nowNanos, std::min(nextTickNanos(machine), tone > 0 ? tone : INT64_MAX));
         }
         speakerAdvance(machine, host.nowNanos);
         if (host.onPoll) host.onPoll(machine, host.nowNanos);
@@ -60,7 +61,8 @@ inline std::vector<std::string> tonesOf(const FakeHost& h)
 inline std::string rowText(const Machine& m, int row)
 {
     std::string text;
-    for (int column = 1; column <= screenColumns; ++column) text += static_cast<char>(cellAt(m, row, column).character);
+    for (int column = 1; column <= screenColumns; ++column)
+        text += static_cast<char>(cellAt(m, row, column).character);
     return text;
 }
 

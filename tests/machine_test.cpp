@@ -17,11 +17,11 @@ TEST(Ports, BlinkAndLockLights)
     Machine m;
     test::FakeHost host;
     test::attachFakeHost(m, host);
-    outPort(m, 0x3D8, 0x09);                    // mode control without the blink bit
+    outPort(m, 0x3D8, 0x09); // mode control without the blink bit
     EXPECT_FALSE(m.video.blinkEnabled);
     outPort(m, 0x3D8, 0x29);
     EXPECT_TRUE(m.video.blinkEnabled);
-    inPort(m, 0x3DA);                            // resets the attribute controller's toggle
+    inPort(m, 0x3DA); // resets the attribute controller's toggle
     outPort(m, 0x3C0, 0x30);
     outPort(m, 0x3C1, 0x00);
     EXPECT_FALSE(m.video.blinkEnabled);
@@ -32,7 +32,7 @@ TEST(Ports, BlinkAndLockLights)
     outPort(m, 0x60, 0xED);
     outPort(m, 0x60, 0x07);
     EXPECT_EQ(m.ports.lockLights, 7);
-    outPort(m, 0x60, 0x02);                      // not after 0xED: no effect
+    outPort(m, 0x60, 0x02); // not after 0xED: no effect
     EXPECT_EQ(m.ports.lockLights, 7);
     EXPECT_EQ(host.trace.back(), "port 0x060 0x02");
     EXPECT_NE(std::find(host.trace.begin(), host.trace.end(), "lights 7"), host.trace.end());
@@ -45,8 +45,10 @@ TEST(Printer, DevicesAndFaults)
         int error;
     };
     const Case cases[] = {
-        {"none", deviceUnavailable},       {"fault:timeout", deviceTimeout},
-        {"fault:fault", deviceFault},      {"fault:paper", outOfPaper},
+        {"none", deviceUnavailable},
+        {"fault:timeout", deviceTimeout},
+        {"fault:fault", deviceFault},
+        {"fault:paper", outOfPaper},
         {"fault:unavailable", deviceUnavailable},
     };
     for (const Case& c : cases) {

@@ -87,7 +87,7 @@ TEST_F(FeedbackTest, EachCommandSoundsItsFeedback)
         pollCommand(course);
         EXPECT_EQ(test::tonesOf(host), c.tones);
         EXPECT_EQ(course.engine.navCommand, c.command);
-        EXPECT_EQ(readSharedByte(m, commandByte), 0);      // taken and cleared
+        EXPECT_EQ(readSharedByte(m, commandByte), 0); // taken and cleared
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(FeedbackTest, SoundOffSilencesFeedbackButCommandsStillWork)
     EXPECT_TRUE(test::tonesOf(host).empty());
     EXPECT_EQ(course.engine.navCommand, 2);
     course.engine.navCommand = 0;
-    feedbackNextPage(course);                                // the self-turning page's click
+    feedbackNextPage(course); // the self-turning page's click
     EXPECT_EQ(course.engine.navCommand, 1);
     EXPECT_TRUE(test::tonesOf(host).empty());
 }

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A data folder with set 0: units 1..11 of one character each ('a'..'k') on row u, and pages
@@ -42,7 +42,7 @@ struct PagesTest : ::testing::Test {
             units.insert(units.end(), {static_cast<int16_t>(u), 1, 1, 3, 14, 1, 0});
             texts.push_back(std::string(3, static_cast<char>('a' + u - 1)));
         }
-        units.insert(units.end(), {2, 5, 2, 3, 15, 0, 0});   // unit 12: two rows, text "ABCDEF"
+        units.insert(units.end(), {2, 5, 2, 3, 15, 0, 0}); // unit 12: two rows, text "ABCDEF"
         texts.push_back("ABCDEF");
         std::vector<int16_t> pages(30, 0);
         for (int j = 0; j < 10; ++j) pages[10 + j] = static_cast<int16_t>(j + 1);
@@ -50,8 +50,10 @@ struct PagesTest : ::testing::Test {
         pages[21] = -3;
         pages[22] = 2;
         for (const char* suffix : {"COL", "MON"}) {
-            writeBytes(data / (std::string("C0PGTBL.") + suffix), encodeTableFile(TableKind::pageTable, pages));
-            writeBytes(data / (std::string("C0DUTBL.") + suffix), encodeTableFile(TableKind::unitTable, units));
+            writeBytes(
+                data / (std::string("C0PGTBL.") + suffix), encodeTableFile(TableKind::pageTable, pages));
+            writeBytes(
+                data / (std::string("C0DUTBL.") + suffix), encodeTableFile(TableKind::unitTable, units));
         }
         std::array<std::optional<TextSet>, courseSets> sets;
         sets[0] = texts;
@@ -84,11 +86,11 @@ TEST_F(PagesTest, DrawPageStopsAtTheFirstEmptyOrNegativeSlotAndReadsTenAtMost)
     course.engine.page = 3;
     drawPage(course);
     EXPECT_EQ(row(1), "aaa     ");
-    EXPECT_EQ(row(2), "        ");                       // unit 2 comes after the negative slot
+    EXPECT_EQ(row(2), "        "); // unit 2 comes after the negative slot
     course.engine.page = 2;
     drawPage(course);
     EXPECT_EQ(row(10), "jjj     ");
-    EXPECT_EQ(row(11), "        ");                      // unit 11 would be an eleventh slot
+    EXPECT_EQ(row(11), "        "); // unit 11 would be an eleventh slot
     EXPECT_EQ(cellAt(m, 10, 1).attribute, 0x1E);
 }
 
@@ -97,11 +99,11 @@ TEST_F(PagesTest, DrawingModuleRequests)
     showUnit(course, 12);
     EXPECT_EQ(test::rowText(m, 2).substr(4, 3), "ABC");
     EXPECT_EQ(test::rowText(m, 3).substr(4, 3), "DEF");
-    drawRequest(course, 2, 5, 2, 2, recolourUnit, 0, 7);    // colours only
+    drawRequest(course, 2, 5, 2, 2, recolourUnit, 0, 7); // colours only
     EXPECT_EQ(cellAt(m, 2, 5).character, 'A');
     EXPECT_EQ(cellAt(m, 2, 5).attribute, 0x70);
     EXPECT_EQ(cellAt(m, 2, 7).attribute, 0x0F);
-    drawRequest(course, 2, 5, 1, 3, scrollUnit, 1, 0);      // rows 2..3 up by one, row 3 blank
+    drawRequest(course, 2, 5, 1, 3, scrollUnit, 1, 0); // rows 2..3 up by one, row 3 blank
     EXPECT_EQ(test::rowText(m, 2).substr(4, 3), "DEF");
     EXPECT_EQ(test::rowText(m, 3).substr(4, 3), "   ");
     drawRequest(course, 2, 5, 1, 3, blankUnit, 7, 1);
@@ -109,9 +111,9 @@ TEST_F(PagesTest, DrawingModuleRequests)
     EXPECT_EQ(cellAt(m, 2, 5).attribute, 0x17);
     locate(m, 7, 9);
     showUnit(course, 1);
-    EXPECT_EQ(m.video.cursorRow, 7);                       // drawing leaves the cursor alone
+    EXPECT_EQ(m.video.cursorRow, 7); // drawing leaves the cursor alone
     EXPECT_EQ(m.video.cursorColumn, 9);
-    drawRequest(course, 24, 79, 2, 3, 12, 7, 0);            // clipped at the screen's edge
+    drawRequest(course, 24, 79, 2, 3, 12, 7, 0); // clipped at the screen's edge
     EXPECT_EQ(test::rowText(m, 24).substr(78), "AB");
     EXPECT_EQ(test::rowText(m, 25).substr(78), "DE");
 }
@@ -121,7 +123,7 @@ TEST_F(PagesTest, TextModuleServesATextAddressThatReadsByteByByte)
     course.tables.unitNumber = 12;
     prepareMessage(course);
     EXPECT_EQ(course.tables.messageLines, (std::vector<std::string>{"ABC", "DEF"}));
-    course.modules.words = {1, 5};                          // a set that is not there
+    course.modules.words = {1, 5}; // a set that is not there
     callTextModule(m, course.modules);
     EXPECT_NE(course.modules.words.argument, 0);
 }
@@ -131,7 +133,7 @@ TEST_F(PagesTest, MissingPageTableStopsWithThePreparedMessage)
     course.tables.unitNumber = 12;
     prepareMessage(course);
     fs::remove(data / "C0PGTBL.COL");
-    host.pollLimit = 20000;                                 // the stop polls for ever: end it
+    host.pollLimit = 20000; // the stop polls for ever: end it
     EXPECT_THROW(loadSectionTables(course), std::runtime_error);
     host.pollLimit = 1000;
     EXPECT_EQ(test::rowText(m, 1).substr(0, 4), "ABC ");
@@ -182,7 +184,8 @@ TEST(StartUp, MalformedScriptsAndOptions)
     EXPECT_EQ(runHeadlessScript(test::headlessOptions(), "wiat 3\n").status, 2);
     EXPECT_EQ(runHeadlessScript(test::headlessOptions(), "press NoSuchKey\n").status, 2);
     EXPECT_EQ(runHeadlessScript(test::headlessOptions(), "expect 26 1 x\n").status, 2);
-    const HeadlessResult run = runHeadlessScript(test::headlessOptions(), "wait 1\nexpect 1 1 nothing like this\n");
+    const HeadlessResult run =
+        runHeadlessScript(test::headlessOptions(), "wait 1\nexpect 1 1 nothing like this\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("script line 2"), std::string::npos);
     Options options;

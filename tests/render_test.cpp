@@ -48,7 +48,7 @@ struct RenderTest : ::testing::Test {
     }
     void put(int row, int column, uint8_t character, uint8_t attribute)
     {
-        cellAt(machine, row, column) = Cell { character, attribute };
+        cellAt(machine, row, column) = Cell{character, attribute};
     }
     void render(uint32_t frame = 0) { renderMachine(machine, font, options, frame, image); }
     // Pixel (x, y) of the cell at 1-based row and column, x 0..8, y 0..15.
@@ -63,24 +63,18 @@ struct RenderTest : ::testing::Test {
     {
         std::set<uint32_t> colours;
         for (int y = 0; y < cellHeightPixels; ++y)
-            for (int x = 0; x < cellWidthPixels; ++x)
-                colours.insert(cellPixel(row, column, x, y));
+            for (int x = 0; x < cellWidthPixels; ++x) colours.insert(cellPixel(row, column, x, y));
         return colours;
     }
-    bool glyphBit(uint8_t code, int x, int y) const
-    {
-        return (font.glyphs[code][y] & (0x80 >> x)) != 0;
-    }
+    bool glyphBit(uint8_t code, int x, int y) const { return (font.glyphs[code][y] & (0x80 >> x)) != 0; }
     // The cell's rows, one bit each, whose nine pixels are all `colour`.
     uint16_t rowsAllOf(int row, int column, uint32_t colour) const
     {
         uint16_t mask = 0;
         for (int y = 0; y < cellHeightPixels; ++y) {
             bool all = true;
-            for (int x = 0; x < cellWidthPixels; ++x)
-                all = all && cellPixel(row, column, x, y) == colour;
-            if (all)
-                mask |= static_cast<uint16_t>(1u << y);
+            for (int x = 0; x < cellWidthPixels; ++x) all = all && cellPixel(row, column, x, y) == colour;
+            if (all) mask |= static_cast<uint16_t>(1u << y);
         }
         return mask;
     }
@@ -93,7 +87,7 @@ TEST_F(RenderTest, EveryCodeHasItsOwnGlyphExceptTheBlanks)
     // No two codes of code page 437 stand for the same character, so no two may look alike.
     std::set<std::array<uint8_t, glyphRows>> seen;
     for (int code = 0; code < 256; ++code) {
-        bool blank = font.glyphs[code] == std::array<uint8_t, glyphRows> {};
+        bool blank = font.glyphs[code] == std::array<uint8_t, glyphRows>{};
         if (code == 0x00 || code == 0x20 || code == 0xFF) {
             EXPECT_TRUE(blank) << "code " << code;
             continue;
@@ -109,20 +103,19 @@ TEST_F(RenderTest, BlockAndLineGlyphsSitWhereTheirCodesSay)
     // break.
     auto rowsEqualTo = [&](uint8_t code, uint8_t bits) {
         int count = 0;
-        for (uint8_t row : font.glyphs[code])
-            count += row == bits;
+        for (uint8_t row : font.glyphs[code]) count += row == bits;
         return count;
     };
-    EXPECT_EQ(rowsEqualTo(0xDB, 0xFF), 16);                        // full block
+    EXPECT_EQ(rowsEqualTo(0xDB, 0xFF), 16); // full block
     EXPECT_EQ(rowsEqualTo(0xDC, 0xFF) + rowsEqualTo(0xDC, 0), 16); // lower half block
     EXPECT_EQ(font.glyphs[0xDC][15], 0xFF);
     EXPECT_EQ(font.glyphs[0xDC][0], 0x00);
     EXPECT_EQ(font.glyphs[0xDF][0], 0xFF); // upper half block
     EXPECT_EQ(font.glyphs[0xDF][15], 0x00);
-    EXPECT_EQ(rowsEqualTo(0xDD, 0xF0), 16);                 // left half block
-    EXPECT_EQ(rowsEqualTo(0xDE, 0x0F), 16);                 // right half block
-    EXPECT_EQ(rowsEqualTo(0xC4, 0xFF), 1);                  // single horizontal line
-    EXPECT_EQ(rowsEqualTo(0xCD, 0xFF), 2);                  // double horizontal line
+    EXPECT_EQ(rowsEqualTo(0xDD, 0xF0), 16); // left half block
+    EXPECT_EQ(rowsEqualTo(0xDE, 0x0F), 16); // right half block
+    EXPECT_EQ(rowsEqualTo(0xC4, 0xFF), 1); // single horizontal line
+    EXPECT_EQ(rowsEqualTo(0xCD, 0xFF), 2); // double horizontal line
     EXPECT_EQ(rowsEqualTo(0xB3, font.glyphs[0xB3][0]), 16); // single vertical line
     EXPECT_NE(font.glyphs[0xB3][0], 0);
 }
@@ -133,7 +126,7 @@ TEST(FontFile, MissingOrWrongSizedFileIsAnError)
     std::filesystem::create_directories(folder);
     std::string shortFile = (folder / "SHORT.BIN").string();
     std::ofstream(shortFile, std::ios::binary) << std::string(4095, '\0');
-    for (const std::string& path : { (folder / "MISSING.BIN").string(), shortFile }) {
+    for (const std::string& path : {(folder / "MISSING.BIN").string(), shortFile}) {
         Font font;
         font.glyphs[65][0] = 0x5A;
         std::string error;
@@ -155,7 +148,7 @@ TEST_F(RenderTest, CellShowsItsGlyphInForegroundOnBackground)
             ASSERT_EQ(cellPixel(3, 5, x, y), glyphBit('A', x, y) ? yellow : blue) << x << "," << y;
         ASSERT_EQ(cellPixel(3, 5, 8, y), blue);
     }
-    EXPECT_EQ(coloursOfCell(3, 4), std::set<uint32_t> { black }); // its neighbour: blank, 0x07
+    EXPECT_EQ(coloursOfCell(3, 4), std::set<uint32_t>{black}); // its neighbour: blank, 0x07
 }
 
 TEST_F(RenderTest, PaletteHasBrownAndBrightColours)
@@ -179,8 +172,7 @@ TEST_F(RenderTest, NinthColumnRepeatsTheEighthOnlyForLineDrawingCodes)
         bool lineDrawing = code >= 0xC0 && code <= 0xDF;
         for (int y = 0; y < cellHeightPixels; ++y) {
             bool inked = lineDrawing && glyphBit(static_cast<uint8_t>(code), 7, y);
-            ASSERT_EQ(cellPixel(row, column, 8, y), inked ? grey : black)
-                << "code " << code << " row " << y;
+            ASSERT_EQ(cellPixel(row, column, 8, y), inked ? grey : black) << "code " << code << " row " << y;
         }
     }
     // The rule matters: some codes outside the range do have their eighth column inked.
@@ -194,11 +186,9 @@ TEST_F(RenderTest, BlinkingCharactersVanishEverySixteenFrames)
         uint32_t frame;
         bool shown;
     };
-    for (Case c : { Case { 0, true }, Case { 15, true }, Case { 16, false }, Case { 31, false },
-             Case { 32, true } }) {
+    for (Case c : {Case{0, true}, Case{15, true}, Case{16, false}, Case{31, false}, Case{32, true}}) {
         render(c.frame);
-        std::set<uint32_t> expected
-            = c.shown ? std::set<uint32_t> { yellow, blue } : std::set<uint32_t> { blue };
+        std::set<uint32_t> expected = c.shown ? std::set<uint32_t>{yellow, blue} : std::set<uint32_t>{blue};
         EXPECT_EQ(coloursOfCell(2, 2), expected) << "frame " << c.frame;
     }
 }
@@ -207,10 +197,9 @@ TEST_F(RenderTest, BitSevenIsABrightBackgroundWhenBlinkingIsOff)
 {
     put(2, 2, 'A', 0x9E);
     machine.video.blinkEnabled = false;
-    for (uint32_t frame : { 0u, 16u }) {
+    for (uint32_t frame : {0u, 16u}) {
         render(frame);
-        EXPECT_EQ(coloursOfCell(2, 2), (std::set<uint32_t> { yellow, brightBlue }))
-            << "frame " << frame;
+        EXPECT_EQ(coloursOfCell(2, 2), (std::set<uint32_t>{yellow, brightBlue})) << "frame " << frame;
     }
 }
 
@@ -224,7 +213,7 @@ TEST_F(RenderTest, BorderColourFillsTheMarginOnly)
     EXPECT_EQ(image.pixels[0], 0xAA0000u);
     EXPECT_EQ(image.pixels[15 * image.width + 15], 0xAA0000u);
     EXPECT_EQ(image.pixels[416 * image.width + 751], 0xAA0000u); // bottom right of the margin
-    EXPECT_EQ(image.pixels[16 * image.width + 16], black);       // first text pixel
+    EXPECT_EQ(image.pixels[16 * image.width + 16], black); // first text pixel
     options.monochrome = true;
     render();
     EXPECT_EQ(image.pixels[0], black) << "the monochrome display has no border colour";
@@ -249,14 +238,14 @@ TEST_F(RenderTest, CursorCoversTheRowsOfItsScanLines)
         uint16_t rows;
     };
     const Case cases[] = {
-        { false, 6, 7, 0xF000 },  // the colour display's underline cursor: rows 12..15
-        { false, 0, 7, 0xFFFF },  // full block
-        { false, 4, 7, 0xFF00 },  // half block
-        { false, 7, 1, 0xC00F },  // start after stop wraps round: lines 7, 0 and 1
-        { false, 8, 12, 0x0000 }, // lines below the colour cell's eighth do not show
-        { true, 12, 13, 0xE000 }, // the monochrome underline cursor: rows 13..15
-        { true, 0, 13, 0xFFFF },
-        { true, 0, 0, 0x0001 },
+        {false, 6, 7, 0xF000}, // the colour display's underline cursor: rows 12..15
+        {false, 0, 7, 0xFFFF}, // full block
+        {false, 4, 7, 0xFF00}, // half block
+        {false, 7, 1, 0xC00F}, // start after stop wraps round: lines 7, 0 and 1
+        {false, 8, 12, 0x0000}, // lines below the colour cell's eighth do not show
+        {true, 12, 13, 0xE000}, // the monochrome underline cursor: rows 13..15
+        {true, 0, 13, 0xFFFF},
+        {true, 0, 0, 0x0001},
     };
     machine.video.cursorRow = 10;
     machine.video.cursorColumn = 20;
@@ -282,12 +271,11 @@ TEST_F(RenderTest, CursorBlinksEveryEightFramesAndCanBeHidden)
         bool visible;
         uint16_t rows;
     };
-    for (Case c : { Case { 0, true, 0xF000 }, Case { 7, true, 0xF000 }, Case { 8, true, 0 },
-             Case { 16, true, 0xF000 }, Case { 0, false, 0 } }) {
+    for (Case c : {Case{0, true, 0xF000}, Case{7, true, 0xF000}, Case{8, true, 0}, Case{16, true, 0xF000},
+             Case{0, false, 0}}) {
         machine.video.cursorVisible = c.visible;
         render(c.frame);
-        EXPECT_EQ(rowsAllOf(1, 1, yellow), c.rows)
-            << "frame " << c.frame << " visible " << c.visible;
+        EXPECT_EQ(rowsAllOf(1, 1, yellow), c.rows) << "frame " << c.frame << " visible " << c.visible;
     }
 }
 
@@ -304,18 +292,17 @@ TEST_F(RenderTest, MonochromeAttributesFollowTheAdapter)
         bool underline;
     };
     const Case cases[] = {
-        { 0x07, normal, black, false }, { 0x0F, bright, black, false }, // normal, intensified
-        { 0x01, normal, black, true }, { 0x09, bright, black, true },   // underlined
-        { 0x70, black, normal, false }, { 0x78, black, normal, false }, // reverse video
-        { 0x00, black, black, false }, { 0x08, black, black, false },   // not displayed
-        { 0x80, black, black, false }, { 0x88, black, black, false },
-        { 0x17, normal, black, false }, { 0x74, normal, black, false }, // other backgrounds: normal
-        { 0x71, normal, black, true },                                  // no reverse underline
+        {0x07, normal, black, false}, {0x0F, bright, black, false}, // normal, intensified
+        {0x01, normal, black, true}, {0x09, bright, black, true}, // underlined
+        {0x70, black, normal, false}, {0x78, black, normal, false}, // reverse video
+        {0x00, black, black, false}, {0x08, black, black, false}, // not displayed
+        {0x80, black, black, false}, {0x88, black, black, false}, {0x17, normal, black, false},
+        {0x74, normal, black, false}, // other backgrounds: normal
+        {0x71, normal, black, true}, // no reverse underline
     };
     options.monochrome = true;
     int column = 1;
-    for (const Case& c : cases)
-        put(5, column++, 'A', c.attribute);
+    for (const Case& c : cases) put(5, column++, 'A', c.attribute);
     render();
     column = 1;
     for (const Case& c : cases) {
@@ -325,8 +312,8 @@ TEST_F(RenderTest, MonochromeAttributesFollowTheAdapter)
         for (int y = 0; y < cellHeightPixels - 1; ++y)
             for (int x = 0; x < 8; ++x)
                 (glyphBit('A', x, y) ? inkPixels : paperPixels).insert(cellPixel(5, column, x, y));
-        EXPECT_EQ(inkPixels, std::set<uint32_t> { c.ink });
-        EXPECT_EQ(paperPixels, std::set<uint32_t> { c.paper });
+        EXPECT_EQ(inkPixels, std::set<uint32_t>{c.ink});
+        EXPECT_EQ(paperPixels, std::set<uint32_t>{c.paper});
         EXPECT_EQ(rowsAllOf(5, column, c.ink) >> 15, c.underline || c.ink == c.paper ? 1 : 0);
         ++column;
     }
@@ -338,15 +325,13 @@ TEST_F(RenderTest, MonochromeBlinkAndPhosphors)
     put(1, 1, 'A', 0x81); // blinking underlined
     put(1, 2, 'A', 0xF0); // blinking reverse
     render(16);
-    EXPECT_EQ(coloursOfCell(1, 1), std::set<uint32_t> { black })
-        << "the underline blinks with the glyph";
-    EXPECT_EQ(coloursOfCell(1, 2), std::set<uint32_t> { phosphorColour(Phosphor::green, false) });
+    EXPECT_EQ(coloursOfCell(1, 1), std::set<uint32_t>{black}) << "the underline blinks with the glyph";
+    EXPECT_EQ(coloursOfCell(1, 2), std::set<uint32_t>{phosphorColour(Phosphor::green, false)});
     machine.video.blinkEnabled = false;
     render(16);
-    EXPECT_EQ(cellPixel(1, 2, 8, 0), phosphorColour(Phosphor::green, true))
-        << "bright reverse background";
+    EXPECT_EQ(cellPixel(1, 2, 8, 0), phosphorColour(Phosphor::green, true)) << "bright reverse background";
 
-    for (Phosphor phosphor : { Phosphor::green, Phosphor::amber, Phosphor::white }) {
+    for (Phosphor phosphor : {Phosphor::green, Phosphor::amber, Phosphor::white}) {
         options.phosphor = phosphor;
         render();
         EXPECT_EQ(cellPixel(1, 1, 0, 15), phosphorColour(phosphor, false));
@@ -386,21 +371,20 @@ TEST_F(RenderTest, LockLightsAndNoticeShowInTheStripOnly)
     Image dark = image;
     const int stripTop = textAreaHeight + 2 * options.borderPixels;
     std::vector<Difference> lights;
-    for (uint8_t bit : { scrollLight, numLight, capsLight }) {
+    for (uint8_t bit : {scrollLight, numLight, capsLight}) {
         machine.ports.lockLights = bit;
         render();
         Difference d = differenceOf(dark, image, stripTop);
         EXPECT_FALSE(d.outsideRows);
         EXPECT_GE(d.first, 0) << "light " << int(bit) << " shows";
         for (const Difference& other : lights)
-            EXPECT_TRUE(d.last < other.first || d.first > other.last)
-                << "each light has its own place";
+            EXPECT_TRUE(d.last < other.first || d.first > other.last) << "each light has its own place";
         lights.push_back(d);
     }
 
     machine.ports.lockLights = 0;
-    for (const std::string& notice : { std::string("Printing to /tmp/printer.txt"),
-             std::string("Caf\xc3\xa9 \xe2\x82\xac"), std::string(500, 'x') }) {
+    for (const std::string& notice : {std::string("Printing to /tmp/printer.txt"),
+             std::string("Caf\xc3\xa9 \xe2\x82\xac"), std::string(500, 'x')}) {
         options.notice = notice;
         render();
         Difference d = differenceOf(dark, image, stripTop);
@@ -423,14 +407,12 @@ struct PngFile {
 
 bool readPng(const std::string& path, PngFile& out)
 {
-    png_image reader {};
+    png_image reader{};
     reader.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&reader, path.c_str()))
-        return false;
+    if (!png_image_begin_read_from_file(&reader, path.c_str())) return false;
     reader.format = PNG_FORMAT_RGB;
     std::vector<png_byte> bytes(PNG_IMAGE_SIZE(reader));
-    if (!png_image_finish_read(&reader, nullptr, bytes.data(), 0, nullptr))
-        return false;
+    if (!png_image_finish_read(&reader, nullptr, bytes.data(), 0, nullptr)) return false;
     out.width = static_cast<int>(reader.width);
     out.height = static_cast<int>(reader.height);
     for (size_t i = 0; i + 2 < bytes.size(); i += 3)
@@ -457,7 +439,7 @@ TEST_F(RenderTest, PngHoldsTheRenderedImage)
     std::string badPath = (folder / "no-such-folder" / "screen.png").string();
     EXPECT_FALSE(writePng(image, badPath, error));
     EXPECT_NE(error.find(badPath), std::string::npos) << error;
-    EXPECT_FALSE(writePng(Image {}, path, error)) << "an empty image is refused";
+    EXPECT_FALSE(writePng(Image{}, path, error)) << "an empty image is refused";
     std::filesystem::remove_all(folder);
 }
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "fake_host.h"
-#include "platform/course_files.h"
 #include "platform/console.h"
+#include "platform/course_files.h"
 #include "platform/host/key_names.h"
 #include "platform/resident.h"
 
@@ -13,7 +13,7 @@ namespace zeb {
 namespace {
 
 struct Outcome {
-    std::vector<std::string> keys;   // what readKey gives, in order
+    std::vector<std::string> keys; // what readKey gives, in order
     int command = 0;
     int breakFlag = 0;
     int printScreen = 0;
@@ -47,7 +47,10 @@ Outcome pressIn(int mode, const std::vector<std::string>& names)
     return out;
 }
 
-std::string code(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string code(int scan)
+{
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 TEST(KeyboardFilter, ByMode)
 {
@@ -81,7 +84,7 @@ TEST(KeyboardFilter, ByMode)
         {"Ctrl+Alt+End gives Del in mode 7", 7, {"Ctrl+Alt+End"}, {{code(83)}}},
         {"Ctrl+Alt+Del does nothing in mode 1", 1, {"Ctrl+Alt+Del"}, {{}}},
         {"mode 2: every key as its scan code", 2, {"a", "PgDn", "Esc", "Enter"},
-         {{code(30), code(81), code(1), code(28)}}},
+            {{code(30), code(81), code(1), code(28)}}},
         {"mode 2: Shift and A give two codes", 2, {"A"}, {{code(42), code(30)}}},
         {"mode 2: lock keys reach the buffer", 2, {"CapsLock", "NumLock"}, {{code(58), code(69)}}},
         {"mode 8: Shift is reported", 8, {"A"}, {{code(42), "A"}}},
@@ -89,7 +92,7 @@ TEST(KeyboardFilter, ByMode)
         {"typing with Shift", 7, {"a", "A", "!", "Space"}, {{"a", "A", "!", " "}}},
         {"Caps Lock capitals letters only", 4, {"CapsLock", "a", "1"}, {{"A", "1"}}},
         {"extended keys", 4, {"Shift+Tab", "Ctrl+Home", "Left", "Del", "F10"},
-         {{code(15), code(119), code(75), code(83), code(68)}}},
+            {{code(15), code(119), code(75), code(83), code(68)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +144,7 @@ TEST(ResidentLoader, ReadsThroughItsVectorAndRefusesWhatDoesNotFit)
     EXPECT_NE(flag, 0);
     callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "../T.TBL", room, flag);
     EXPECT_NE(flag, 0);
-    callLoader(m, 0x1234, 0, "T.TBL", room, flag);                   // nothing behind that entry
+    callLoader(m, 0x1234, 0, "T.TBL", room, flag); // nothing behind that entry
     EXPECT_NE(flag, 0);
 }
 

@@ -27,7 +27,7 @@ TEST(Music, PitchesAndLengths)
 {
     struct Case {
         const char* music;
-        const char* tones;   // frequency/length in 1/32 ticks
+        const char* tones; // frequency/length in 1/32 ticks
     };
     const Case cases[] = {
         // 139776 / (120 x 4) = 291 thirty-seconds: 7/8 sounding (254), the rest silent (37)
@@ -36,11 +36,11 @@ TEST(Music, PitchesAndLengths)
         {"O6 B", "7902/254 32767/37"},
         {"O0 C", "65/254 32767/37"},
         {"C#", "1109/254 32767/37"},
-        {"L8 C.", "1047/190 32767/28"},               // dotted: 218 = 139776 x 3 / (2 x 960)
+        {"L8 C.", "1047/190 32767/28"}, // dotted: 218 = 139776 x 3 / (2 x 960)
         {"T255 L64 C", "1047/7 32767/1"},
         {"P4", "32767/291"},
         {"P8.", "32767/218"},
-        {"T60 L1 G", "1568/2037 32767/292"},          // 139776 / 60 = 2329.6: the remainder dropped
+        {"T60 L1 G", "1568/2037 32767/292"}, // 139776 / 60 = 2329.6: the remainder dropped
         {"MB C ; MF", "MB 1047/254 32767/37 MF"},
         {"c d", "1047/254 32767/37 1175/254 32767/37"},
         {"C8", "1047/126 32767/19"},
@@ -78,7 +78,7 @@ TEST_F(SpeakerTest, ForegroundToneWaitsForTheOneBefore)
 {
     tone(m, 75, 1);
     const int64_t firstStart = host.nowNanos;
-    tone(m, restFrequency, 1);                     // a rest holds the next tone back a tick
+    tone(m, restFrequency, 1); // a rest holds the next tone back a tick
     tone(m, 440, 0.5);
     EXPECT_GE(host.nowNanos - firstStart, 2 * thirtySecondsToNanos(32));
     EXPECT_EQ(test::tonesOf(host), (std::vector<std::string>{"75 1", "32767 1", "440 0.5"}));
@@ -87,17 +87,17 @@ TEST_F(SpeakerTest, ForegroundToneWaitsForTheOneBefore)
 TEST_F(SpeakerTest, BackgroundQueueReturnsAtOnceAndStopDiscardsIt)
 {
     playMusic(m, "MB L64 CDEFGAB CDEFGAB");
-    EXPECT_LT(host.nowNanos, thirtySecondsToNanos(32));   // much less than one note's time
+    EXPECT_LT(host.nowNanos, thirtySecondsToNanos(32)); // much less than one note's time
     EXPECT_TRUE(speakerBusy(m));
     tone(m, 37, 0);
     EXPECT_FALSE(speakerBusy(m));
     EXPECT_EQ(host.trace.back(), "stop");
-    EXPECT_EQ(m.speaker.musicMode, MusicMode::background);  // MB stays for the rest of the run
+    EXPECT_EQ(m.speaker.musicMode, MusicMode::background); // MB stays for the rest of the run
 }
 
 TEST_F(SpeakerTest, DurationsAreKeptToWholeThirtySecondsOfATick)
 {
-    tone(m, 500, 1.9);                                     // 60.8 thirty-seconds: 60 kept
+    tone(m, 500, 1.9); // 60.8 thirty-seconds: 60 kept
     EXPECT_EQ(test::tonesOf(host).back(), "500 1.875");
     EXPECT_EQ(ticksText(1), "0.03125");
     EXPECT_EQ(ticksText(64), "2");

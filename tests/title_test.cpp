@@ -57,7 +57,7 @@ TEST(Title, MonochromeTitleIsDrawnInMonochromeColours)
     options.display = DisplayKind::monochrome80;
     const HeadlessResult run = runHeadlessScript(options, "wait 0.5\nattrs 3\nattrs 22\n");
     EXPECT_EQ(run.status, 0);
-    for (const char* attribute : {" 1F", " 1E", " 17", " 1B"}) {    // nothing on blue
+    for (const char* attribute : {" 1F", " 1E", " 17", " 1B"}) { // nothing on blue
         EXPECT_EQ(run.screens.find(attribute), std::string::npos) << attribute;
     }
 }

@@ -71,7 +71,7 @@ TEST_F(WaitsTest, PauseLeavesACommandForTheNextPoll)
 
 TEST_F(WaitsTest, WaitsEndOnATick)
 {
-    pauseFor(course, 0.06f);                     // two ticks when it starts just after one
+    pauseFor(course, 0.06f); // two ticks when it starts just after one
     EXPECT_GT(seconds(), 0.06);
     EXPECT_LT(seconds(), 0.12);
 }
@@ -81,7 +81,7 @@ TEST_F(WaitsTest, AClockSteppingBackDoesNotStretchAWait)
     host.onPoll = [done = false](Machine& machine, int64_t now) mutable {
         if (!done && now > 1'000'000'000) {
             done = true;
-            setTime(machine, "8:00");            // an hour earlier, as the TIME practice may do
+            setTime(machine, "8:00"); // an hour earlier, as the TIME practice may do
         }
     };
     pauseFor(course, 3);

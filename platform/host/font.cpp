@@ -13,14 +13,14 @@ bool loadFont(const std::string& path, Font& font, std::string& error)
     constexpr size_t fileBytes = 256 * glyphRows;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot open the screen font " + path
-            + " (the build writes it into the data folder; rebuild, or check the data folder)";
+        error = "cannot open the screen font " + path +
+            " (the build writes it into the data folder; rebuild, or check the data folder)";
         return false;
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || bytes.size() != fileBytes) {
-        error = "the screen font " + path + " is damaged: " + std::to_string(bytes.size())
-            + " bytes instead of " + std::to_string(fileBytes);
+        error = "the screen font " + path + " is damaged: " + std::to_string(bytes.size()) +
+            " bytes instead of " + std::to_string(fileBytes);
         return false;
     }
     for (size_t code = 0; code < 256; ++code)

@@ -14,7 +14,7 @@ constexpr const char* fontFileName = "ZEBFONT.BIN";
 
 // glyphs[code][row]: bit 7 is the leftmost pixel.
 struct Font {
-    std::array<std::array<uint8_t, glyphRows>, 256> glyphs {};
+    std::array<std::array<uint8_t, glyphRows>, 256> glyphs{};
 };
 
 // Reads a font file of exactly 256 x 16 bytes. On failure leaves `font` as it was and says why.

@@ -92,8 +92,9 @@ void checkExpect(HeadlessHost& h, const Machine& m, const ScriptStep& step)
     const std::string row = rowBytes(m, step.row);
     const std::string shown = row.substr(static_cast<size_t>(step.column - 1), wanted.size());
     if (shown != wanted) {
-        fail(h, step, "expected \"" + step.text + "\" at row " + std::to_string(step.row) + ", column " +
-                          std::to_string(step.column) + ", found \"" + cp437ToUtf8(shown) + "\"");
+        fail(h, step,
+            "expected \"" + step.text + "\" at row " + std::to_string(step.row) + ", column " +
+                std::to_string(step.column) + ", found \"" + cp437ToUtf8(shown) + "\"");
     }
 }
 
@@ -143,7 +144,9 @@ bool runSteps(HeadlessHost& h, Machine& m)
             }
             if (!screenShows(m, h.untilCp437)) {
                 if (h.nowNanos < h.untilDeadlineNanos) return false;
-                fail(h, step, "\"" + step.text + "\" did not show within " + timeStamp(static_cast<int64_t>(step.seconds * 1e9)) + " s");
+                fail(h, step,
+                    "\"" + step.text + "\" did not show within " +
+                        timeStamp(static_cast<int64_t>(step.seconds * 1e9)) + " s");
                 printScreen(h, m);
                 h.nextStep = h.steps.size();
                 return true;
@@ -195,7 +198,10 @@ void headlessPoll(void* self, Machine& m, int idlePolls)
     if (runSteps(h, m)) throw RunEnded{h.failures > 0 ? 1 : 0};
 }
 
-int64_t headlessNow(void* self) { return static_cast<HeadlessHost*>(self)->nowNanos; }
+int64_t headlessNow(void* self)
+{
+    return static_cast<HeadlessHost*>(self)->nowNanos;
+}
 
 void headlessTrace(void* self, std::string_view kind, std::string_view arguments)
 {

@@ -26,21 +26,21 @@ struct HeadlessHost {
     std::vector<ScriptStep> steps;
     size_t nextStep = 0;
     int64_t nowNanos = 0;
-    int64_t stepReadyNanos = 0;           // the next step may run from then
-    std::deque<TimedKey> pendingKeys;     // key events of press and type, in time order
+    int64_t stepReadyNanos = 0; // the next step may run from then
+    std::deque<TimedKey> pendingKeys; // key events of press and type, in time order
     bool untilActive = false;
     int64_t untilDeadlineNanos = 0;
     std::string untilCp437;
     int failures = 0;
-    std::ostream* out = nullptr;          // screens and attributes
-    std::ostream* errors = nullptr;       // failures and notices
-    std::ostream* trace = nullptr;        // the trace, when kept
+    std::ostream* out = nullptr; // screens and attributes
+    std::ostream* errors = nullptr; // failures and notices
+    std::ostream* trace = nullptr; // the trace, when kept
     ScreenshotFunction screenshot;
 };
 
 constexpr int64_t headlessPollCostNanos = 10'000;
-constexpr int64_t keyHoldNanos = 40'000'000;      // make to break of one press
-constexpr int64_t keySpacingNanos = 100'000'000;  // one press to the next
+constexpr int64_t keyHoldNanos = 40'000'000; // make to break of one press
+constexpr int64_t keySpacingNanos = 100'000'000; // one press to the next
 
 void attachHeadlessHost(Machine& m, HeadlessHost& host);
 // The screen as 25 lines of 80 characters in UTF-8 (without the frame lines).

@@ -17,6 +17,7 @@ struct NamedKey {
     bool extended;
 };
 
+// clang-format off
 constexpr std::array<NamedKey, 52> namedKeys = {{
     {"Esc", 1, false},        {"F1", 59, false},         {"F2", 60, false},
     {"F3", 61, false},        {"F4", 62, false},         {"F5", 63, false},
@@ -37,6 +38,7 @@ constexpr std::array<NamedKey, 52> namedKeys = {{
     {"KP-", 74, false},       {"KP*", 55, false},        {"SysReq", 84, false},
     {"KPEnter", 28, true},
 }};
+// clang-format on
 
 std::optional<KeyEvent> namedKey(std::string_view name)
 {
@@ -72,7 +74,7 @@ std::vector<KeyEvent> keyEventsForName(std::string_view name)
     size_t at = 0;
     while (at < name.size()) {
         size_t plus = name.find('+', at);
-        if (plus == at) plus = name.find('+', at + 1);            // a '+' key itself
+        if (plus == at) plus = name.find('+', at + 1); // a '+' key itself
         const bool last = plus == std::string_view::npos;
         const std::string_view part = name.substr(at, last ? std::string_view::npos : plus - at);
         if (last) {
@@ -89,8 +91,8 @@ std::vector<KeyEvent> keyEventsForName(std::string_view name)
             return events;
         }
         auto modifier = namedKey(part);
-        if (!modifier || (part != "Ctrl" && part != "Alt" && part != "Shift" && part != "LShift" &&
-                          part != "RShift")) {
+        if (!modifier ||
+            (part != "Ctrl" && part != "Alt" && part != "Shift" && part != "LShift" && part != "RShift")) {
             return {};
         }
         events.push_back(*modifier);

@@ -107,35 +107,53 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.version = true;
         } else if (option == "--host") {
             if (!value(v)) return false;
-            if (v == "window" || v == "sdl") options.host = HostKind::window;
-            else if (v == "terminal") options.host = HostKind::terminal;
-            else if (v == "headless") options.host = HostKind::headless;
-            else return error = "--host must be window, terminal or headless", false;
+            if (v == "window" || v == "sdl")
+                options.host = HostKind::window;
+            else if (v == "terminal")
+                options.host = HostKind::terminal;
+            else if (v == "headless")
+                options.host = HostKind::headless;
+            else
+                return error = "--host must be window, terminal or headless", false;
         } else if (option == "--display") {
             if (!value(v)) return false;
-            if (v == "colour" || v == "color") options.display = DisplayKind::colour80;
-            else if (v == "mono") options.display = DisplayKind::monochrome80;
-            else if (v == "colour40" || v == "color40") options.display = DisplayKind::colour40;
-            else return error = "--display must be colour, mono or colour40", false;
+            if (v == "colour" || v == "color")
+                options.display = DisplayKind::colour80;
+            else if (v == "mono")
+                options.display = DisplayKind::monochrome80;
+            else if (v == "colour40" || v == "color40")
+                options.display = DisplayKind::colour40;
+            else
+                return error = "--display must be colour, mono or colour40", false;
         } else if (option == "--phosphor") {
             if (!value(v)) return false;
-            if (v == "green") options.phosphor = Phosphor::green;
-            else if (v == "amber") options.phosphor = Phosphor::amber;
-            else if (v == "white") options.phosphor = Phosphor::white;
-            else return error = "--phosphor must be green, amber or white", false;
+            if (v == "green")
+                options.phosphor = Phosphor::green;
+            else if (v == "amber")
+                options.phosphor = Phosphor::amber;
+            else if (v == "white")
+                options.phosphor = Phosphor::white;
+            else
+                return error = "--phosphor must be green, amber or white", false;
         } else if (option == "--sound") {
             if (!value(v)) return false;
-            if (v == "on") options.soundOn = true;
-            else if (v == "off") options.soundOn = false;
-            else return error = "--sound must be on or off", false;
+            if (v == "on")
+                options.soundOn = true;
+            else if (v == "off")
+                options.soundOn = false;
+            else
+                return error = "--sound must be on or off", false;
         } else if (option == "--volume") {
             if (!value(v)) return false;
             if (!parseNumber(v, 0, 100, options.volume)) return error = "--volume must be 0 to 100", false;
         } else if (option == "--aspect") {
             if (!value(v)) return false;
-            if (v == "4:3") options.aspect = Aspect::fourByThree;
-            else if (v == "square") options.aspect = Aspect::square;
-            else return error = "--aspect must be 4:3 or square", false;
+            if (v == "4:3")
+                options.aspect = Aspect::fourByThree;
+            else if (v == "square")
+                options.aspect = Aspect::square;
+            else
+                return error = "--aspect must be 4:3 or square", false;
         } else if (option == "--sharp") {
             options.sharpScaling = true;
         } else if (option == "--fullscreen") {
@@ -151,9 +169,12 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.printer = v;
         } else if (option == "--printer-encoding") {
             if (!value(v)) return false;
-            if (v == "utf8") options.printerEncoding = PrinterEncoding::utf8;
-            else if (v == "cp437") options.printerEncoding = PrinterEncoding::cp437;
-            else return error = "--printer-encoding must be utf8 or cp437", false;
+            if (v == "utf8")
+                options.printerEncoding = PrinterEncoding::utf8;
+            else if (v == "cp437")
+                options.printerEncoding = PrinterEncoding::cp437;
+            else
+                return error = "--printer-encoding must be utf8 or cp437", false;
         } else if (option == "--data") {
             if (!value(options.dataDirectory)) return false;
         } else if (option == "--clock") {

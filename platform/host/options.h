@@ -17,21 +17,21 @@ struct Options {
     HostKind host = HostKind::automatic;
     DisplayKind display = DisplayKind::colour80;
     Phosphor phosphor = Phosphor::green;
-    bool soundOn = true;                  // the resident module's sound-off byte at start
-    bool audio = true;                    // --sound off also keeps the audio device closed
-    int volume = 70;                      // 0..100
+    bool soundOn = true; // the resident module's sound-off byte at start
+    bool audio = true; // --sound off also keeps the audio device closed
+    int volume = 70; // 0..100
     Aspect aspect = Aspect::fourByThree;
     bool sharpScaling = false;
     bool fullscreen = false;
     bool statusStrip = true;
-    std::string printer;                  // empty: a new file in the user's data folder
+    std::string printer; // empty: a new file in the user's data folder
     PrinterEncoding printerEncoding = PrinterEncoding::utf8;
-    std::string dataDirectory;            // empty: found beside the program
+    std::string dataDirectory; // empty: found beside the program
     bool clockGiven = false;
     int64_t clockCivilSeconds = 0;
-    std::string script;                   // headless: a file, or "-" for standard input
-    std::string trace;                    // headless: the trace file
-    int startSection = 0;                 // --start S[.P]; 0 plays the title
+    std::string script; // headless: a file, or "-" for standard input
+    std::string trace; // headless: the trace file
+    int startSection = 0; // --start S[.P]; 0 plays the title
     int startPage = 1;
     bool help = false;
     bool version = false;

@@ -25,13 +25,10 @@ void onPngError(png_structp png, png_const_charp message)
 void onPngWarning(png_structp, png_const_charp) { }
 
 // Everything libpng touches after setjmp; the caller owns the file and the rows.
-bool encode(std::FILE* file, const Image& image, const std::vector<png_bytep>& rows,
-    PngErrorText& errorText)
+bool encode(std::FILE* file, const Image& image, const std::vector<png_bytep>& rows, PngErrorText& errorText)
 {
-    png_structp png
-        = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errorText, onPngError, onPngWarning);
-    if (png == nullptr)
-        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errorText, onPngError, onPngWarning);
+    if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
@@ -42,9 +39,8 @@ bool encode(std::FILE* file, const Image& image, const std::vector<png_bytep>& r
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-        static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+        PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
@@ -56,8 +52,8 @@ bool encode(std::FILE* file, const Image& image, const std::vector<png_bytep>& r
 
 bool writePng(const Image& image, const std::string& path, std::string& error)
 {
-    if (image.width <= 0 || image.height <= 0
-        || image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
         error = "cannot write " + path + ": the image is empty or malformed";
         return false;
     }
@@ -81,8 +77,8 @@ bool writePng(const Image& image, const std::string& path, std::string& error)
     bool closed = std::fclose(file) == 0;
     if (!encoded || !closed) {
         std::remove(path.c_str());
-        error = "cannot write " + path
-            + (errorText.text[0] != '\0' ? std::string(": ") + errorText.text : "");
+        error =
+            "cannot write " + path + (errorText.text[0] != '\0' ? std::string(": ") + errorText.text : "");
         return false;
     }
     return true;

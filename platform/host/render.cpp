@@ -17,10 +17,10 @@ constexpr uint32_t black = 0x000000;
 
 // How one cell looks at this moment.
 struct CellLook {
-    uint32_t ink = black;       // glyph pixels
-    uint32_t paper = black;     // the rest of the cell
+    uint32_t ink = black; // glyph pixels
+    uint32_t paper = black; // the rest of the cell
     uint32_t cursorInk = black; // cursor rows
-    bool glyphShown = true;     // false: blank (non-display attribute, or blinked off)
+    bool glyphShown = true; // false: blank (non-display attribute, or blinked off)
     bool underline = false;
 };
 
@@ -41,8 +41,7 @@ CellLook colourLook(uint8_t attribute, bool blinkEnabled, bool blinkPhaseShown)
 // foreground 0 is reverse video (0x70, and 0x78, whose intensity bit has nothing lit to
 // brighten); anything else is normal video, underlined when the foreground's low three bits are
 // 001 (0x01, 0x09, ...), bright with the intensity bit 3. There is no reverse underline.
-CellLook monochromeLook(
-    uint8_t attribute, Phosphor phosphor, bool blinkEnabled, bool blinkPhaseShown)
+CellLook monochromeLook(uint8_t attribute, Phosphor phosphor, bool blinkEnabled, bool blinkPhaseShown)
 {
     CellLook look;
     bool bit7 = (attribute & 0x80) != 0;
@@ -78,12 +77,10 @@ uint16_t cursorRowMask(int startLine, int stopLine, bool monochrome)
     for (int line = 0; line < lines; ++line) {
         bool on = startLine <= stopLine ? line >= startLine && line <= stopLine
                                         : line >= startLine || line <= stopLine;
-        if (!on)
-            continue;
+        if (!on) continue;
         int firstRow = line * cellHeightPixels / lines;
         int endRow = (line + 1) * cellHeightPixels / lines;
-        for (int row = firstRow; row < endRow; ++row)
-            mask |= static_cast<uint16_t>(1u << row);
+        for (int row = firstRow; row < endRow; ++row) mask |= static_cast<uint16_t>(1u << row);
     }
     return mask;
 }
@@ -95,8 +92,8 @@ void fillRectangle(Image& out, int x, int y, int width, int height, uint32_t col
     int y0 = std::max(y, 0);
     int y1 = std::min(y + height, out.height);
     for (int row = y0; row < y1; ++row)
-        std::fill(out.pixels.begin() + row * out.width + x0,
-            out.pixels.begin() + row * out.width + x1, colour);
+        std::fill(
+            out.pixels.begin() + row * out.width + x0, out.pixels.begin() + row * out.width + x1, colour);
 }
 
 void drawCell(Image& out, int x, int y, const Font& font, uint8_t code, const CellLook& look)
@@ -148,9 +145,9 @@ StripColours stripColours(const RenderOptions& options)
     if (options.monochrome) {
         uint32_t normal = phosphorColour(options.phosphor, false);
         uint32_t bright = phosphorColour(options.phosphor, true);
-        return { black, normal, bright, bright, bright, black, scaledColour(normal, 1, 4), normal };
+        return {black, normal, bright, bright, bright, black, scaledColour(normal, 1, 4), normal};
     }
-    return { 0x1C1C1C, 0xAAAAAA, 0xFFFFFF, 0xFFFF55, 0x55FF55, black, 0x383838, 0x808080 };
+    return {0x1C1C1C, 0xAAAAAA, 0xFFFFFF, 0xFFFF55, 0x55FF55, black, 0x383838, 0x808080};
 }
 
 // Text with markup: characters between '{' and '}' are key names, drawn in the keys' colour.
@@ -161,8 +158,8 @@ int markupLength(std::string_view text)
 }
 
 // Draws code page 437 text (with key markup) from x; returns the x after it.
-int drawStripText(Image& out, const Font& font, int x, int y, std::string_view text, uint32_t ink,
-    uint32_t keyInk)
+int drawStripText(
+    Image& out, const Font& font, int x, int y, std::string_view text, uint32_t ink, uint32_t keyInk)
 {
     bool inKey = false;
     for (char c : text) {
@@ -172,8 +169,7 @@ int drawStripText(Image& out, const Font& font, int x, int y, std::string_view t
         }
         const auto& glyph = font.glyphs[static_cast<uint8_t>(c)];
         for (int row = 0; row < glyphRows; ++row) {
-            if (y + row < 0 || y + row >= out.height)
-                continue;
+            if (y + row < 0 || y + row >= out.height) continue;
             for (int column = 0; column < stripGlyphWidth; ++column)
                 if ((glyph[row] & (0x80 >> column)) && x + column >= 0 && x + column < out.width)
                     out.pixels[(y + row) * out.width + x + column] = inKey ? keyInk : ink;
@@ -196,8 +192,7 @@ std::string toCp437(std::string_view utf8)
         char mapped = code && *code >= 0x20 ? static_cast<char>(*code) : '?';
         result += mapped == '{' ? '(' : mapped == '}' ? ')' : mapped;
     }
-    if (!wellFormed)
-        result += '?';
+    if (!wellFormed) result += '?';
     return result;
 }
 
@@ -205,10 +200,8 @@ std::string toCp437(std::string_view utf8)
 // least telling (its start says where, its end names the file).
 std::string shortened(const std::string& text, int length)
 {
-    if (static_cast<int>(text.size()) <= length)
-        return text;
-    if (length < 5)
-        return "";
+    if (static_cast<int>(text.size()) <= length) return text;
+    if (length < 5) return "";
     int head = (length - 3) / 2;
     int tail = length - 3 - head;
     return text.substr(0, head) + "..." + text.substr(text.size() - tail);
@@ -230,11 +223,9 @@ struct Lamp {
     uint8_t bit;
     std::string_view label;
 };
-constexpr std::array<Lamp, 3> lamps
-    = { { { numLight, "Num" }, { capsLight, "Caps" }, { scrollLight, "Scroll" } } };
+constexpr std::array<Lamp, 3> lamps = {{{numLight, "Num"}, {capsLight, "Caps"}, {scrollLight, "Scroll"}}};
 
-void drawStatusStrip(
-    const Machine& m, const Font& font, const RenderOptions& options, int top, Image& out)
+void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& options, int top, Image& out)
 {
     StripColours colours = stripColours(options);
     fillRectangle(out, 0, top, out.width, statusStripHeight, colours.background);
@@ -245,8 +236,7 @@ void drawStatusStrip(
     for (const Lamp& lamp : lamps) {
         bool on = (m.ports.lockLights & lamp.bit) != 0;
         int width = static_cast<int>(lamp.label.size()) * stripGlyphWidth + 6;
-        fillRectangle(
-            out, x, top + 1, width, statusStripHeight - 2, on ? colours.lampOn : colours.lampOff);
+        fillRectangle(out, x, top + 1, width, statusStripHeight - 2, on ? colours.lampOn : colours.lampOff);
         uint32_t ink = on ? colours.lampOnText : colours.lampOffText;
         drawStripText(out, font, x + 3, textY, lamp.label, ink, ink);
         x += width + 4;
@@ -257,11 +247,10 @@ void drawStatusStrip(
         int room = (right - x) / stripGlyphWidth;
         std::string notice = shortened(toCp437(options.notice), room);
         if (!notice.empty())
-            x = drawStripText(out, font, x, textY, notice, colours.notice, colours.notice)
-                + stripGap;
+            x = drawStripText(out, font, x, textY, notice, colours.notice, colours.notice) + stripGap;
     }
     // The host's keys come after the course's, and only with them.
-    for (const auto* texts : { &courseKeyTexts, &hostKeyTexts }) {
+    for (const auto* texts : {&courseKeyTexts, &hostKeyTexts}) {
         bool shown = false;
         for (std::string_view text : *texts) {
             if (x + markupLength(text) * stripGlyphWidth <= right) {
@@ -270,12 +259,14 @@ void drawStatusStrip(
                 break;
             }
         }
-        if (!shown)
-            break;
+        if (!shown) break;
     }
 }
 
-int borderOf(const RenderOptions& options) { return std::clamp(options.borderPixels, 0, 1000); }
+int borderOf(const RenderOptions& options)
+{
+    return std::clamp(options.borderPixels, 0, 1000);
+}
 
 } // namespace
 
@@ -302,15 +293,18 @@ uint32_t phosphorColour(Phosphor phosphor, bool bright)
     return bright ? 0xFFFFFF : 0xAAAAAA;
 }
 
-int renderedWidth(const RenderOptions& options) { return textAreaWidth + 2 * borderOf(options); }
+int renderedWidth(const RenderOptions& options)
+{
+    return textAreaWidth + 2 * borderOf(options);
+}
 
 int renderedHeight(const RenderOptions& options)
 {
     return textAreaHeight + 2 * borderOf(options) + (options.statusStrip ? statusStripHeight : 0);
 }
 
-void renderMachine(const Machine& m, const Font& font, const RenderOptions& options,
-    uint32_t frameCounter, Image& out)
+void renderMachine(
+    const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter, Image& out)
 {
     // The colour-burst bit (video.colourBurst) changes only a composite monitor's picture; the
     // RGB picture drawn here does not depend on it.
@@ -329,21 +323,18 @@ void renderMachine(const Machine& m, const Font& font, const RenderOptions& opti
         for (int column = 1; column <= screenColumns; ++column) {
             const Cell& cell = cellAt(m, row, column);
             CellLook look = options.monochrome
-                ? monochromeLook(
-                    cell.attribute, options.phosphor, video.blinkEnabled, charactersShown)
+                ? monochromeLook(cell.attribute, options.phosphor, video.blinkEnabled, charactersShown)
                 : colourLook(cell.attribute, video.blinkEnabled, charactersShown);
-            drawCell(out, border + (column - 1) * cellWidthPixels,
-                border + (row - 1) * cellHeightPixels, font, cell.character, look);
-            if (row == video.cursorRow && column == video.cursorColumn)
-                cursorCellLook = look;
+            drawCell(out, border + (column - 1) * cellWidthPixels, border + (row - 1) * cellHeightPixels,
+                font, cell.character, look);
+            if (row == video.cursorRow && column == video.cursorColumn) cursorCellLook = look;
         }
     }
 
-    bool cursorOnScreen = video.cursorRow >= 1 && video.cursorRow <= screenRows
-        && video.cursorColumn >= 1 && video.cursorColumn <= screenColumns;
+    bool cursorOnScreen = video.cursorRow >= 1 && video.cursorRow <= screenRows && video.cursorColumn >= 1 &&
+        video.cursorColumn <= screenColumns;
     if (video.cursorVisible && cursorShown && cursorOnScreen) {
-        uint16_t mask
-            = cursorRowMask(video.cursorStartLine, video.cursorStopLine, options.monochrome);
+        uint16_t mask = cursorRowMask(video.cursorStartLine, video.cursorStopLine, options.monochrome);
         int x = border + (video.cursorColumn - 1) * cellWidthPixels;
         int y = border + (video.cursorRow - 1) * cellHeightPixels;
         for (int row = 0; row < cellHeightPixels; ++row)
@@ -351,8 +342,7 @@ void renderMachine(const Machine& m, const Font& font, const RenderOptions& opti
                 fillRectangle(out, x, y + row, cellWidthPixels, 1, cursorCellLook.cursorInk);
     }
 
-    if (options.statusStrip)
-        drawStatusStrip(m, font, options, textAreaHeight + 2 * border, out);
+    if (options.statusStrip) drawStatusStrip(m, font, options, textAreaHeight + 2 * border, out);
 }
 
 } // namespace zeb

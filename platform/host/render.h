@@ -19,10 +19,10 @@ namespace zeb {
 constexpr int cellWidthPixels = 9;
 constexpr int cellHeightPixels = 16;
 constexpr int textAreaWidth = screenColumns * cellWidthPixels; // 720
-constexpr int textAreaHeight = screenRows * cellHeightPixels;  // 400
+constexpr int textAreaHeight = screenRows * cellHeightPixels; // 400
 constexpr int statusStripHeight = 20;
-constexpr int framesPerSecond = 70;      // the display's refresh rate, the blink clock
-constexpr int cursorBlinkFrames = 8;     // the cursor toggles every 8 frames
+constexpr int framesPerSecond = 70; // the display's refresh rate, the blink clock
+constexpr int cursorBlinkFrames = 8; // the cursor toggles every 8 frames
 constexpr int characterBlinkFrames = 16; // blinking characters toggle every 16 frames
 
 // The 16 colours of the colour display as 0x00RRGGBB; colour 6 is brown, not dark yellow.
@@ -58,7 +58,7 @@ struct RenderOptions {
     Phosphor phosphor = Phosphor::green;
     bool statusStrip = true;
     int borderPixels = 16; // margin in the border colour on every side (0 for none)
-    std::string notice;    // UTF-8 text for the status strip, e.g. the printer file
+    std::string notice; // UTF-8 text for the status strip, e.g. the printer file
 };
 
 struct Image {
@@ -73,7 +73,7 @@ int renderedHeight(const RenderOptions& options);
 
 // Draws the whole picture into `out` (resized as needed). frameCounter counts 70 Hz frames since
 // start: frame 0 shows blinking characters and the cursor, as screenshots do.
-void renderMachine(const Machine& m, const Font& font, const RenderOptions& options,
-    uint32_t frameCounter, Image& out);
+void renderMachine(
+    const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter, Image& out);
 
 } // namespace zeb

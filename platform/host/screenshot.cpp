@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "font.h"
+#include "platform/settings.h"
 #include "png_writer.h"
 #include "render.h"
-#include "platform/settings.h"
 
 namespace zeb {
 

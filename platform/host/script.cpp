@@ -72,7 +72,8 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
         if (line.empty() || line.front() == '#') continue;
         const size_t space = line.find(' ');
         const std::string_view command = line.substr(0, space);
-        const std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+        const std::string_view rest =
+            space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
         ScriptStep step;
         step.line = lineNumber;
         auto fail = [&](const std::string& why) {
@@ -83,10 +84,13 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
             step.kind = StepKind::wait;
             if (!parseSeconds(withoutComment(rest), step.seconds)) return fail("wait needs seconds");
         } else if (command == "press" || command == "hold" || command == "release") {
-            step.kind = command == "press" ? StepKind::press : command == "hold" ? StepKind::hold : StepKind::release;
+            step.kind = command == "press" ? StepKind::press
+                : command == "hold"        ? StepKind::hold
+                                           : StepKind::release;
             const std::vector<std::string_view> names = words(withoutComment(rest));
             if (names.empty()) return fail(std::string(command) + " needs a key");
-            if (step.kind != StepKind::press && names.size() != 1) return fail(std::string(command) + " takes one key");
+            if (step.kind != StepKind::press && names.size() != 1)
+                return fail(std::string(command) + " takes one key");
             for (std::string_view name : names) {
                 std::vector<KeyEvent> events = keyEventsForName(name);
                 if (events.empty()) return fail("unknown key " + std::string(name));
@@ -122,7 +126,8 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
         } else if (command == "expect") {
             step.kind = StepKind::expect;
             const std::vector<std::string_view> parts = words(rest);
-            if (parts.size() < 3 || !parseInt(parts[0], 1, 25, step.row) || !parseInt(parts[1], 1, 80, step.column)) {
+            if (parts.size() < 3 || !parseInt(parts[0], 1, 25, step.row) ||
+                !parseInt(parts[1], 1, 80, step.column)) {
                 return fail("expect needs ROW COL TEXT");
             }
             step.text = std::string(rest.substr(static_cast<size_t>(parts[2].data() - rest.data())));

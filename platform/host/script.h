@@ -26,12 +26,12 @@ enum class StepKind { wait, press, type, hold, release, until, screen, attrs, ex
 
 struct ScriptStep {
     StepKind kind = StepKind::wait;
-    int line = 0;                          // line number in the script, for messages
-    double seconds = 0;                    // wait, until's limit
+    int line = 0; // line number in the script, for messages
+    double seconds = 0; // wait, until's limit
     std::vector<std::vector<KeyEvent>> keys; // press: each key's make events; hold/release: one
-    std::string text;                      // type, until, expect (UTF-8), png (path)
-    int row = 0;                           // attrs, expect
-    int column = 0;                        // expect
+    std::string text; // type, until, expect (UTF-8), png (path)
+    int row = 0; // attrs, expect
+    int column = 0; // expect
 };
 
 // Parses a whole script; false with "line N: ..." for the first malformed line.

@@ -44,10 +44,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     // gzread reads plain files unchanged, so one reader serves .psf and .psf.gz.
     gzFile file = gzopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     bytes.clear();
-    std::array<uint8_t, 65536> buffer {};
+    std::array<uint8_t, 65536> buffer{};
     int count = 0;
     while ((count = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
         bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + count);
@@ -58,25 +57,19 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 uint32_t littleEndian32(const std::vector<uint8_t>& bytes, size_t at)
 {
-    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16)
-        | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+        (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
 // Decodes one UTF-8 sequence of a PSF2 Unicode table; returns false on a malformed one.
 bool decodeTableUtf8(const std::vector<uint8_t>& bytes, size_t& at, size_t end, char32_t& out)
 {
     uint8_t lead = bytes[at];
-    int length = lead < 0x80 ? 1
-        : (lead >> 5) == 6   ? 2
-        : (lead >> 4) == 14  ? 3
-        : (lead >> 3) == 30  ? 4
-                             : 0;
-    if (length == 0 || at + length > end)
-        return false;
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > end) return false;
     char32_t value = length == 1 ? lead : lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        if ((bytes[at + i] & 0xC0) != 0x80)
-            return false;
+        if ((bytes[at + i] & 0xC0) != 0x80) return false;
         value = (value << 6) | (bytes[at + i] & 0x3F);
     }
     at += length;
@@ -136,10 +129,9 @@ bool readConsoleFont(const std::string& path, ConsoleFont& font, std::string& er
         error = path + " is truncated";
         return false;
     }
-    font.glyphs.assign(count, Glyph {});
+    font.glyphs.assign(count, Glyph{});
     for (size_t g = 0; g < count; ++g)
-        for (size_t row = 0; row < 16; ++row)
-            font.glyphs[g][row] = bytes[glyphsAt + g * 16 + row];
+        for (size_t row = 0; row < 16; ++row) font.glyphs[g][row] = bytes[glyphsAt + g * 16 + row];
     font.codePointsOfGlyph.assign(count, {});
 
     // Each glyph's entry lists single code points, then optional sequences (combining forms,
@@ -149,8 +141,7 @@ bool readConsoleFont(const std::string& path, ConsoleFont& font, std::string& er
         bool inSequence = false;
         for (;;) {
             if (psf2) {
-                if (at >= bytes.size())
-                    break;
+                if (at >= bytes.size()) break;
                 uint8_t byte = bytes[at];
                 if (byte == 0xFF) {
                     ++at;
@@ -166,21 +157,17 @@ bool readConsoleFont(const std::string& path, ConsoleFont& font, std::string& er
                     error = path + " has a malformed Unicode table";
                     return false;
                 }
-                if (!inSequence)
-                    addMapping(font, g, codePoint);
+                if (!inSequence) addMapping(font, g, codePoint);
             } else {
-                if (at + 2 > bytes.size())
-                    break;
+                if (at + 2 > bytes.size()) break;
                 char32_t value = bytes[at] | (bytes[at + 1] << 8);
                 at += 2;
-                if (value == 0xFFFF)
-                    break;
+                if (value == 0xFFFF) break;
                 if (value == 0xFFFE) {
                     inSequence = true;
                     continue;
                 }
-                if (!inSequence)
-                    addMapping(font, g, value);
+                if (!inSequence) addMapping(font, g, value);
             }
         }
     }
@@ -199,17 +186,13 @@ bool readUnifont(const std::string& path, std::map<char32_t, Glyph>& glyphs, std
     std::string line;
     while (std::getline(in, line)) {
         size_t colon = line.find(':');
-        if (colon == std::string::npos || line.size() - colon - 1 < 32)
-            continue;
+        if (colon == std::string::npos || line.size() - colon - 1 < 32) continue;
         std::string hex = line.substr(colon + 1);
-        while (!hex.empty() && (hex.back() == '\r' || hex.back() == ' '))
-            hex.pop_back();
-        if (hex.size() != 32)
-            continue;
-        Glyph glyph {};
+        while (!hex.empty() && (hex.back() == '\r' || hex.back() == ' ')) hex.pop_back();
+        if (hex.size() != 32) continue;
+        Glyph glyph{};
         try {
-            char32_t codePoint
-                = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+            char32_t codePoint = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
             for (size_t row = 0; row < 16; ++row)
                 glyph[row] = static_cast<uint8_t>(std::stoul(hex.substr(row * 2, 2), nullptr, 16));
             glyphs.emplace(codePoint, glyph);
@@ -231,13 +214,10 @@ std::optional<Glyph> ownGlyph(
     const ConsoleFont& font, char32_t codePoint, const std::set<char32_t>& cp437CodePoints)
 {
     auto found = font.glyphOfCodePoint.find(codePoint);
-    if (found == font.glyphOfCodePoint.end())
-        return std::nullopt;
+    if (found == font.glyphOfCodePoint.end()) return std::nullopt;
     for (char32_t listed : font.codePointsOfGlyph[found->second]) {
-        if (listed == codePoint)
-            break;
-        if (cp437CodePoints.count(listed) != 0)
-            return std::nullopt;
+        if (listed == codePoint) break;
+        if (cp437CodePoints.count(listed) != 0) return std::nullopt;
     }
     return font.glyphs[found->second];
 }
@@ -253,7 +233,10 @@ char32_t alternativeCodePoint(int code)
     }
 }
 
-bool isBlankCode(int code) { return code == 0x00 || code == 0x20 || code == 0xFF; }
+bool isBlankCode(int code)
+{
+    return code == 0x00 || code == 0x20 || code == 0xFF;
+}
 
 } // namespace
 
@@ -298,29 +281,23 @@ int main(int argc, char** argv)
 
     std::set<char32_t> cp437CodePoints;
     for (int code = 0; code < 256; ++code)
-        if (!isBlankCode(code))
-            cp437CodePoints.insert(zeb::cp437ToUnicode(static_cast<uint8_t>(code)));
+        if (!isBlankCode(code)) cp437CodePoints.insert(zeb::cp437ToUnicode(static_cast<uint8_t>(code)));
 
-    std::array<Glyph, 256> result {};
+    std::array<Glyph, 256> result{};
     std::vector<std::string> problems;
     for (int code = 0; code < 256; ++code) {
-        if (isBlankCode(code))
-            continue; // NUL, space and no-break space are blank cells
+        if (isBlankCode(code)) continue; // NUL, space and no-break space are blank cells
         char32_t codePoint = zeb::cp437ToUnicode(static_cast<uint8_t>(code));
         std::optional<Glyph> glyph;
         for (const ConsoleFont& font : fonts)
-            if (!glyph)
-                glyph = ownGlyph(font, codePoint, cp437CodePoints);
+            if (!glyph) glyph = ownGlyph(font, codePoint, cp437CodePoints);
         if (char32_t alternative = alternativeCodePoint(code); !glyph && alternative != 0)
             for (const ConsoleFont& font : fonts)
-                if (!glyph)
-                    glyph = ownGlyph(font, alternative, cp437CodePoints);
-        if (auto found = unifont.find(codePoint); !glyph && found != unifont.end())
-            glyph = found->second;
+                if (!glyph) glyph = ownGlyph(font, alternative, cp437CodePoints);
+        if (auto found = unifont.find(codePoint); !glyph && found != unifont.end()) glyph = found->second;
         char name[64];
-        std::snprintf(
-            name, sizeof name, "code 0x%02X (U+%04X)", code, static_cast<unsigned>(codePoint));
-        if (!glyph || *glyph == Glyph {})
+        std::snprintf(name, sizeof name, "code 0x%02X (U+%04X)", code, static_cast<unsigned>(codePoint));
+        if (!glyph || *glyph == Glyph{})
             problems.push_back(std::string(name) + " has no glyph in the fonts given");
         else
             result[code] = *glyph;
@@ -328,22 +305,19 @@ int main(int argc, char** argv)
     // Each code must look different from every other, or the screen could not tell them apart.
     std::map<Glyph, int> firstCodeOfGlyph;
     for (int code = 0; code < 256; ++code) {
-        if (isBlankCode(code) || result[code] == Glyph {})
-            continue;
+        if (isBlankCode(code) || result[code] == Glyph{}) continue;
         auto [at, inserted] = firstCodeOfGlyph.emplace(result[code], code);
         if (!inserted) {
             char text[96];
-            std::snprintf(
-                text, sizeof text, "codes 0x%02X and 0x%02X got the same glyph", at->second, code);
+            std::snprintf(text, sizeof text, "codes 0x%02X and 0x%02X got the same glyph", at->second, code);
             problems.push_back(text);
         }
     }
     if (!problems.empty()) {
         for (const std::string& problem : problems)
             std::fprintf(stderr, "zeb_fontgen: %s\n", problem.c_str());
-        std::fprintf(stderr,
-            "zeb_fontgen: the fonts of the Debian packages %s and %s are needed.\n", consolePackage,
-            unifontPackage);
+        std::fprintf(stderr, "zeb_fontgen: the fonts of the Debian packages %s and %s are needed.\n",
+            consolePackage, unifontPackage);
         return 1;
     }
 
@@ -352,8 +326,7 @@ int main(int argc, char** argv)
     bool written = out != nullptr;
     for (int code = 0; written && code < 256; ++code)
         written = std::fwrite(result[code].data(), 1, 16, out) == 16;
-    if (out != nullptr && std::fclose(out) != 0)
-        written = false;
+    if (out != nullptr && std::fclose(out) != 0) written = false;
     if (!written || std::rename(temporaryPath.c_str(), outputPath.c_str()) != 0) {
         std::remove(temporaryPath.c_str());
         std::fprintf(stderr, "zeb_fontgen: cannot write %s\n", outputPath.c_str());
