@@ -1,0 +1,27 @@
+// The DOS section: its entry, its page loop and the table of page handlers, and the
+// demonstration pages 1 to 14 with their animations (pages 15 to 23: restart.h, dos_window.h).
+#pragma once
+
+#include "dos_state.h"
+#include "engine/course.h"
+
+namespace zeb {
+
+void dosSection(Course& c, DosState& dos);
+// Runs the handler of the current Page.
+void runDosPage(Course& c, DosState& dos);
+
+void plainDosPage(Course& c);
+void titledDosPage(Course& c);
+void pageSix(Course& c, DosState& dos);
+void threePictureCycle(Course& c, DosState& dos);
+void slidePage(Course& c, DosState& dos);
+void alternatingPage(Course& c, DosState& dos, int a1, int b1, int a2, int b2, float seconds);
+void alternateUnits(Course& c, int a1, int b1, int a2, int b2, float seconds);
+void pageThirteen(Course& c);
+// Blanks rows 5 to 16 of columns 43 to 79 and rows 17 to 25, in 7 on 1.
+void clearDemoAreas(Course& c);
+// Unit n drawn k columns left of its place.
+void showUnitShifted(Course& c, int unit, int k);
+
+} // namespace zeb

@@ -1,0 +1,46 @@
+// The state of the DOS section while the learner is in it: the practice command line, the two
+// diskettes, the copy in progress and the demonstration pages' counters. Section entry sets it
+// back (see dos_section.cpp).
+#pragma once
+
+#include <string>
+
+#include "copy.h"
+#include "diskettes.h"
+#include "engine/input_line.h"
+
+namespace zeb {
+
+constexpr int dosWindowTop = 1;
+constexpr int dosWindowLines = 8;
+constexpr int dosTextColumn = 13;      // column 12 is the window's blank margin
+constexpr int dosTypingColumn = 15;    // behind the prompt "A>"
+constexpr int dosLastTypingColumn = 52;
+constexpr int sectionEntered = 10;     // lastNavCommand right after the section was entered
+
+// The line editor of the practice: input.inputRow is the window line last written (0: none yet).
+inline InputLineState dosInputLine()
+{
+    InputLineState input;
+    input.inputRow = 0;
+    input.inputStartColumn = dosTypingColumn;
+    input.inputMaxColumn = dosLastTypingColumn;
+    return input;
+}
+
+struct DosState {
+    InputLineState input = dosInputLine();
+    std::string dosPrompt = "A>";
+    int dosWordPosition = 0;
+    std::string dosWord;
+    int dosCommandNumber = 0;
+    int dosErrorShown = 0;
+    int lastNavCommand = sectionEntered;
+    int instructionUnit = 0;
+    Diskettes diskettes;
+    CopyState copy;
+    int slideStep = 1;
+    bool cycleDone = false;
+};
+
+} // namespace zeb

@@ -1,0 +1,158 @@
+// The DOS window and the practice command line. No page checks what the learner types: every
+// command is answered, and each outcome shows its own feedback unit in the lower area.
+#include "dos_window.h"
+
+#include "copy.h"
+#include "dos_commands.h"
+#include "engine/input_line.h"
+#include "engine/navigation.h"
+#include "engine/pages.h"
+#include "format.h"
+#include "platform/console.h"
+#include "restart.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int lowerAreaTop = 12;
+constexpr int notPractisedUnit = 103;
+constexpr int badCommandUnit = 76;
+
+} // namespace
+
+void showFeedbackUnit(Course& c, int unit)
+{
+    showUnit(c, unit);
+    if (unit == 79) showUnit(c, 125);
+    if (unit == 80) showUnit(c, 126);
+}
+
+void clearLowerArea(Course& c) { drawRequest(c, lowerAreaTop, 1, 14, 80, blankUnit, 7, 1); }
+
+void nextDosLine(Course& c, DosState& dos)
+{
+    int& row = dos.input.inputRow;
+    if (row < dosWindowLines) {
+        row += 1;
+        locate(c.machine, row, dosTextColumn, 0);
+        return;
+    }
+    // Rows 2 to 8 of the window move up one row and row 8 becomes blank. The blank row takes the
+    // window's own background (0): the unit last loaded may be one of the lower area's (blue).
+    drawRequest(c, dosWindowTop, dosTextColumn - 1, dosWindowLines - 1, 43, scrollUnit, 1, 0);
+    loadUnit(c);
+    locate(c.machine, dosWindowLines, dosTextColumn, 0);
+}
+
+void showDosPrompt(Course& c, DosState& dos)
+{
+    nextDosLine(c, dos);
+    printText(c.machine, dos.dosPrompt);
+    locate(c.machine, dos.input.inputRow, dosTextColumn + 1, 1);
+}
+
+void beginTyping(Course& c, WaitingKeys keys)
+{
+    if (keys == WaitingKeys::flushed) flushKeys(c.machine);
+    setColor(c.machine, 7, 0);
+    c.engine.keyboardMode = 7;
+    writeKeyboardMode(c);
+}
+
+void endTyping(Course& c)
+{
+    c.engine.keyboardMode = 1;
+    writeKeyboardMode(c);
+}
+
+void waitAnyKey(Course& c, DosState& dos)
+{
+    dos.input.inputColumn = dosTextColumn;
+    dos.input.inputKey.clear();
+    beginTyping(c, WaitingKeys::flushed);
+    readInputKey(c, dos.input);
+    endTyping(c);
+    inputRubout(c, dos.input);
+}
+
+std::string askYesNo(Course& c, DosState& dos, int column)
+{
+    dos.input.inputColumn = column;
+    dos.input.inputKey.clear();
+    beginTyping(c, WaitingKeys::flushed);
+    readInputKey(c, dos.input);
+    endTyping(c);
+    std::string answer = upperCaseWord(dos.input.inputKey);
+    dos.input.inputKey.clear();
+    return answer;
+}
+
+void nextDosWord(DosState& dos) { dos.dosWord = nextDosWord(dos.input.inputLine, dos.dosWordPosition); }
+
+void runDosCommand(Course& c, DosState& dos)
+{
+    dos.dosWordPosition = 0;
+    nextDosWord(dos);
+    dos.dosCommandNumber = lookUpDosCommand(dos.dosWord);
+    // One look at the navigation keys between Enter and the command: a page key pressed
+    // meanwhile stops the command from running at all.
+    pollCommand(c);
+    if (c.engine.navCommand != 0) return;
+    switch (dos.dosCommandNumber) {
+    case emptyCommand: return;
+    case dirNumber: dirCommand(c, dos); return;
+    case formatNumber: formatCommand(c, dos); return;
+    case copyNumber: copyCommand(c, dos); return;
+    case diskcopyNumber: diskcopyCommand(c, dos); return;
+    case dateNumber: dateCommand(c, dos); return;
+    case timeNumber: timeCommand(c, dos); return;
+    case unknownCommand:
+        nextDosLine(c, dos);
+        clearLowerArea(c);
+        printLine(c.machine, "Bad command or file name");
+        showFeedbackUnit(c, badCommandUnit);
+        dos.dosErrorShown = 1;
+        return;
+    default:                                    // recognised, but not part of the practice
+        clearLowerArea(c);
+        showFeedbackUnit(c, notPractisedUnit);
+        dos.dosErrorShown = 1;
+        return;
+    }
+}
+
+void commandPage(Course& c, DosState& dos)
+{
+    EngineState& e = c.engine;
+    setColor(c.machine, 7, 0);
+    if (dos.lastNavCommand == sectionEntered) {
+        // Come back into the section (from the BASIC practice onto the last page): the whole
+        // screen again, its instruction unit last, and a fresh window.
+        drawPage(c);
+        dos.input.inputRow = 0;
+        showDosPrompt(c, dos);
+    } else {
+        clearLowerArea(c);
+        if (dos.lastNavCommand == 1) c.tables.unitNumber += 1;
+        if (dos.lastNavCommand == 3) c.tables.unitNumber -= 1;
+        showUnit(c, c.tables.unitNumber);
+    }
+    dos.instructionUnit = c.tables.unitNumber;
+    while (e.navCommand == 0) {
+        beginTyping(c, WaitingKeys::flushed);
+        dos.input.inputStartColumn = dosTypingColumn;
+        readInputLine(c, dos.input);
+        if (!dos.input.inputLine.empty() && e.navCommand == 0) runDosCommand(c, dos);
+        showDosPrompt(c, dos);
+    }
+    // With an explanation of an error on the screen, the first page key only takes it away:
+    // the page runs again and shows its instruction.
+    if (dos.dosErrorShown != 0 && (e.navCommand == 1 || e.navCommand == 3)) e.navCommand = 0;
+    c.tables.unitNumber = dos.instructionUnit;
+    dos.dosErrorShown = 0;
+    endTyping(c);
+    locate(c.machine, keep, keep, 0);
+}
+
+} // namespace zeb
