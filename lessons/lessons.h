@@ -4,11 +4,12 @@
 #pragma once
 
 #include "engine/course.h"
+#include "lessons/dos/dos_state.h"
 
 namespace zeb {
 
 struct Lessons {
-    int unused = 0;                   // each section adds its own record here
+    DosState dos;                     // section 6; each section adds its own record here
 };
 
 void installSectionHandlers(Course& c, Lessons& lessons);
