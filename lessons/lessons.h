@@ -5,11 +5,13 @@
 
 #include "engine/course.h"
 #include "lessons/dos/dos_state.h"
+#include "lessons/other/page_sections.h"
 
 namespace zeb {
 
 struct Lessons {
-    DosState dos;                     // section 6; each section adds its own record here
+    PageSectionsState pageSections; // sections 1, 2 and 8; each section adds its own record here
+    DosState dos; // section 6
 };
 
 void installSectionHandlers(Course& c, Lessons& lessons);

@@ -1,0 +1,125 @@
+// The practice input line on the headless host, driven by a section handler of the test's own
+// in the keyboard mode the practices use: the margin, rub-out, the keys it ignores, and the way
+// it gives way to a navigation command or takes a function key's text.
+#include <gtest/gtest.h>
+
+#include "engine/input_line.h"
+#include "engine/navigation.h"
+#include "golden.h"
+#include "platform/console.h"
+#include "scripted_course.h"
+
+namespace zeb {
+namespace {
+
+constexpr int lineRow = 5;
+constexpr int startColumn = 14;
+constexpr int maxColumn = 52;
+
+struct LineResult {
+    std::string line;
+    int column = 0; // inputColumn afterwards: one beyond the last character
+    int navCommand = 0;
+    std::string shown; // the row from the start column, trailing blanks dropped
+    bool operator==(const LineResult&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LineResult& r)
+{
+    return out << "{\"" << r.line << "\", " << r.column << ", " << r.navCommand << ", \"" << r.shown << "\"}";
+}
+
+struct LineCase {
+    const char* name;
+    int keyboardMode; // 4 for the BASIC practice, 7 for the DOS practice
+    bool interpreterKeys;
+    bool soundOn;
+    std::string script;
+    std::vector<LineResult> lines;
+    std::vector<std::string> tones;
+};
+
+std::string shownFrom(Machine& m, int row, int column)
+{
+    std::string text;
+    for (int c = column; c <= screenColumns; ++c) text += static_cast<char>(cellAt(m, row, c).character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Reads lines one after another, as a practice would, until the script ends.
+void installLineReader(Course& course, const LineCase& lineCase, std::vector<LineResult>& results)
+{
+    course.sectionHandlers[1] = [&lineCase, &results](Course& c) {
+        c.engine.keyboardMode = lineCase.keyboardMode;
+        writeKeyboardMode(c);
+        if (lineCase.interpreterKeys) setInterpreterKeys(c);
+        clearScreen(c.machine);
+        InputLineState in;
+        in.inputRow = lineRow;
+        in.inputStartColumn = startColumn;
+        in.inputMaxColumn = maxColumn;
+        for (;;) {
+            readInputLine(c, in);
+            results.push_back({in.inputLine, in.inputColumn, c.engine.navCommand,
+                shownFrom(c.machine, lineRow, startColumn)});
+            c.engine.navCommand = 0;
+            clearScreen(c.machine);
+        }
+    };
+}
+
+const std::string thirtyNine = "abcdefghijklmnopqrstuvwxyz0123456789ABC";
+
+const std::vector<LineCase> lineCases = {
+    {"EnterOnAnEmptyLine", 4, false, true, "press Enter\n", {{"", 15, 0, ""}}, {}},
+    // The 39th character goes to column 52; the 40th, and Esc there too, only beep, with the
+    // feedback sounds switched off.
+    {"MarginBeepsEvenWithTheSoundOff", 7, false, false,
+        "type " + thirtyNine + "\ntype x\npress Esc\npress Enter\n", {{thirtyNine, 54, 0, thirtyNine}},
+        {"1900 1", "1900 1"}},
+    {"RuboutStopsAtTheStartColumn", 7, false, true,
+        "press Backspace Left\ntype ab\npress Left\ntype c\npress Backspace Backspace Backspace\ntype d\n"
+        "press Enter\n",
+        {{"d", 16, 0, "d"}}, {}},
+    {"OtherExtendedKeysAreIgnored", 4, false, true,
+        "type ab\npress Right Home Del End Up F1\ntype c\npress Enter\n", {{"abc", 18, 0, "abc"}}, {}},
+    // Esc types its code here instead of switching the sound off: the click still sounds.
+    {"EscapeInTheMiddleOfALineIsIgnored", 4, false, true, "type ab\npress Esc\ntype c\npress PgDn\n",
+        {{"abc", 18, 1, "abc"}}, {"75 1"}},
+    {"NavigationKeysEndTheLineWithTheirFeedback", 7, false, true,
+        "type ab\npress PgDn\ntype x\npress Alt+PgUp\n", {{"ab", 17, 1, "ab"}, {"x", 16, 4, "x"}},
+        {"75 1", "150 1.78125", "32767 0.5", "170 1.5"}},
+    {"FunctionKeysTypeTheInterpretersTexts", 4, true, true,
+        "press F2\npress F1\npress Enter\npress F3 Enter\n",
+        {{"RUN", 18, 0, "RUN"}, {"LIST", 19, 0, "LIST"}, {"LOAD\"", 20, 0, "LOAD\""}}, {}},
+};
+
+void PrintTo(const LineCase& lineCase, std::ostream* out)
+{
+    *out << lineCase.name;
+}
+
+class InputLine : public ::testing::TestWithParam<LineCase> { };
+
+TEST_P(InputLine, ReadsTheLineAsThePracticesNeed)
+{
+    const LineCase& lineCase = GetParam();
+    Options options = test::headlessOptions();
+    options.startSection = 1;
+    options.soundOn = lineCase.soundOn;
+    std::vector<LineResult> results;
+    const HeadlessResult run = test::runScriptedCourse(
+        options, lineCase.script + "wait 0.5\n", [&](Course& c) { installLineReader(c, lineCase, results); });
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(results, lineCase.lines);
+    std::vector<std::string> tones;
+    for (const test::TraceEvent& e : test::eventsOf(test::traceEvents(run.trace), "tone"))
+        tones.push_back(e.arguments);
+    EXPECT_EQ(tones, lineCase.tones);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputLine, ::testing::ValuesIn(lineCases),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace zeb
