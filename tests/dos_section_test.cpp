@@ -1,0 +1,402 @@
+// The DOS section on the headless host: DIR, COPY, DISKCOPY, FORMAT, DATE and TIME as the learner
+// types them on the practice pages, the restart keys, the error explanation that the first page
+// key takes away, and the return onto the last page. Each run keeps its screens and trace as
+// golden files; the checks below name what each run must show.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "golden.h"
+
+namespace zeb {
+namespace {
+
+Options dosPage(int page, DisplayKind display = DisplayKind::colour80)
+{
+    Options options = test::headlessOptions();
+    options.startSection = 6;
+    options.startPage = page;
+    options.display = display;
+    return options;
+}
+
+HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
+{
+    const HeadlessResult run = runHeadlessScript(options, script);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    test::expectGolden("dos_" + name + ".screens", run.screens);
+    test::expectGolden("dos_" + name + ".trace", run.trace);
+    return run;
+}
+
+bool shows(const HeadlessResult& run, const std::string& text) { return run.screens.find(text) != std::string::npos; }
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The screen line below the first one that shows `text`.
+std::string lineAfter(const std::string& screens, const std::string& text)
+{
+    const size_t at = screens.find(text);
+    if (at == std::string::npos) return "";
+    const size_t start = screens.find('\n', at) + 1;
+    return screens.substr(start, screens.find('\n', start) - start);
+}
+
+// The restart dialogue with the date and time kept, up to the first prompt.
+const char* const throughRestart = R"(
+until Enter new date:
+press Enter
+until Enter new time:
+press Enter
+until A>
+)";
+
+TEST(DosSection, DirListsTheDrivesAndThePatterns)
+{
+    const HeadlessResult run = runAndKeep("dir", dosPage(16), std::string(throughRestart) + R"(
+type dir
+press Enter
+wait 0.5
+screen
+type DIR B:
+press Enter
+wait 0.5
+screen
+type DIR C:
+press Enter
+wait 0.5
+screen
+type dir ufos
+press Enter
+wait 0.5
+screen
+type DIR UFOS.*
+press Enter
+wait 0.5
+screen
+type DIR ????????.???
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "Volume in drive A is ZEB"));
+    EXPECT_TRUE(shows(run, "Directory of A:\\"));
+    EXPECT_TRUE(shows(run, "       3  File(s)  4412  bytes free"));
+    EXPECT_TRUE(shows(run, "Volume in drive B has no label"));
+    EXPECT_TRUE(shows(run, "Invalid drive specification"));
+    EXPECT_TRUE(shows(run, "       2  File(s)  4412  bytes free"));
+    EXPECT_EQ(count(run.screens, "File not found"), 3u + 2u);   // B: and UFOS, on later screens too
+    EXPECT_TRUE(shows(run, "THE LIST OF FILES"));
+    EXPECT_TRUE(shows(run, "INVALID DRIVE SPECIFICATION"));
+}
+
+TEST(DosSection, CopyFriendsToDriveB)
+{
+    const HeadlessResult run = runAndKeep("copy_friends", dosPage(20), R"(
+wait 0.5
+screen
+type COPY FRIENDS B:
+press Enter
+wait 2
+screen
+wait 3
+screen
+expect 2 23 1 File(s) copied
+expect 15 54 FRIENDS     ☻☺☻☺☻☺
+type DIR B:
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "from A:"));                               // the arrow, during the copy
+    EXPECT_TRUE(shows(run, "       1  File(s)  8360  bytes free"));
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 12u);                 // one pass of twelve steps
+}
+
+TEST(DosSection, CopyIntoItsOwnDriveStopsAfterThree)
+{
+    const HeadlessResult run = runAndKeep("copy_onto_itself", dosPage(20), R"(
+wait 0.5
+type COPY *.* A:*.X
+press Enter
+until File cannot be copied onto itself within 40
+wait 0.5
+screen
+type DIR A:
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "          3 File(s) copied"));
+    EXPECT_TRUE(shows(run, "FRIENDS  X  1880 12-31-79 12:06p"));
+    EXPECT_TRUE(shows(run, "UFOS     X  1974 12-25-79 12:00a"));
+    EXPECT_TRUE(shows(run, "       5  File(s)  558  bytes free"));
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 3u * 24u);            // out and back for each file
+}
+
+TEST(DosSection, CopiesUntilTheDisketteIsFull)
+{
+    const HeadlessResult run = runAndKeep("copy_full", dosPage(20), R"(
+wait 0.5
+type COPY *.* B:
+press Enter
+until 3 File(s) copied within 30
+wait 0.5
+type COPY FRIENDS B:F1
+press Enter
+until 1 File(s) copied within 30
+wait 0.5
+type COPY *.* B:*.C
+press Enter
+until Insufficient disk space within 30
+wait 0.5
+screen
+)");
+    // FRIENDS.C still fitted; the count line follows the message.
+    EXPECT_NE(lineAfter(run.screens, "Insufficient disk space").find("           1 File(s) copied"),
+              std::string::npos);
+    EXPECT_TRUE(shows(run, "INSUFFICIENT DISK SPACE"));
+}
+
+TEST(DosSection, FormatDriveBTwiceThenNo)
+{
+    const HeadlessResult run = runAndKeep("format", dosPage(22), R"(
+wait 0.5
+type FORMAT B:
+press Enter
+until strike any key within 5
+screen
+press Space
+wait 4
+screen
+until Format another within 10
+screen
+press y
+wait 1
+press Space
+wait 9
+screen
+press n
+wait 0.5
+screen
+type DIR B:
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "(no files on it)"));
+    EXPECT_TRUE(shows(run, "Formatting ... Formatting complete"));
+    EXPECT_TRUE(shows(run, " 10240 bytes available on diskette"));
+    EXPECT_TRUE(shows(run, "Format another (Y/N)? y"));
+    EXPECT_TRUE(shows(run, "Format another (Y/N)? n"));
+    EXPECT_TRUE(shows(run, "THE DISKETTE IS FORMATTED"));
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 2u * 3u * 23u);       // two passes of three sweeps
+}
+
+TEST(DosSection, DiskcopyReplacesWhatDriveBHeld)
+{
+    const HeadlessResult run = runAndKeep("diskcopy", dosPage(21), R"(
+wait 0.5
+type COPY FRIENDS B:X
+press Enter
+until 1 File(s) copied within 10
+wait 0.5
+type DISKCOPY A: B:
+press Enter
+until Strike any key within 5
+screen
+press Space
+wait 3
+screen
+until Copy another within 30
+screen
+press n
+wait 0.5
+screen
+type DIR B:
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "Copying 9 sectors per track, 1 side(s)"));
+    EXPECT_TRUE(shows(run, "Copy complete"));
+    EXPECT_TRUE(shows(run, "DISKCOPY HAS FINISHED"));
+    EXPECT_TRUE(shows(run, "       3  File(s)  4412  bytes free"));
+}
+
+TEST(DosSection, DateRefusedThenAcceptedSetsTheMachinesCalendar)
+{
+    const HeadlessResult run = runAndKeep("date", dosPage(16), R"(
+until Enter new date:
+type 13-45-85
+press Enter
+wait 0.5
+screen
+type 2-29-1984
+press Enter
+until Enter new time:
+press Enter
+until A>
+type DATE
+press Enter
+wait 0.5
+screen
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "Invalid date"));
+    EXPECT_TRUE(shows(run, "INVALID DATE"));
+    EXPECT_TRUE(shows(run, "Current date is 02-29-1984"));         // the machine's calendar moved
+    EXPECT_NE(run.trace.find(" date 02-29-1984\n"), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 19\n"), std::string::npos);   // DATE moved on by itself
+}
+
+TEST(DosSection, TimeOnAPracticePagePutsTheDiskettesBack)
+{
+    const HeadlessResult run = runAndKeep("time", dosPage(20), R"(
+wait 0.5
+type COPY FRIENDS B:
+press Enter
+until 1 File(s) copied within 10
+wait 0.5
+type time
+press Enter
+wait 0.5
+type 25:00
+press Enter
+wait 0.5
+screen
+type 14:05
+press Enter
+wait 0.5
+screen
+type DIR B:
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "Invalid time"));
+    EXPECT_TRUE(shows(run, "INVALID TIME"));
+    EXPECT_NE(run.trace.find(" time 14:05:00\n"), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 21\n"), std::string::npos);
+    EXPECT_TRUE(shows(run, "DISKCOPY A: B:"));                      // page 21's instruction
+    EXPECT_TRUE(shows(run, "FILE NOT FOUND"));                      // B is empty again
+}
+
+TEST(DosSection, CtrlAltDelRestartsDelAloneDoesNot)
+{
+    const HeadlessResult run = runAndKeep("restart", dosPage(15), R"(
+wait 0.5
+screen
+press Del
+press Ctrl+Del
+press Alt+Del
+wait 0.5
+press Ctrl+Alt+Del
+wait 0.5
+screen
+)");
+    EXPECT_NE(run.trace.find(" page 6 16\n"), std::string::npos);
+    EXPECT_EQ(run.trace.find(" tone 75 1\n"), std::string::npos);   // no next-page click
+    EXPECT_TRUE(shows(run, "Enter new date:"));
+}
+
+TEST(DosSection, TheFirstPageKeyTakesAnErrorAway)
+{
+    const HeadlessResult run = runAndKeep("error_away", dosPage(19), R"(
+wait 0.5
+type XYZ
+press Enter
+wait 0.5
+screen
+press PgDn
+wait 0.5
+screen
+press PgDn
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(shows(run, "Bad command or file name"));
+    EXPECT_TRUE(shows(run, "BAD COMMAND OR FILE NAME"));
+    EXPECT_EQ(count(run.trace, " page 6 20\n"), 1u);
+    // The first PgDn leaves the learner on page 19 with its instruction shown again.
+    const size_t firstKey = run.trace.find(" cmd 1\n");
+    const size_t secondKey = run.trace.find(" cmd 1\n", firstKey + 1);
+    ASSERT_NE(secondKey, std::string::npos);
+    EXPECT_GT(run.trace.find(" page 6 20\n"), secondKey);
+    EXPECT_EQ(count(run.screens, "DIR FOR ANOTHER DRIVE"), 1u);     // on the second screen
+}
+
+TEST(DosSection, ComingBackOntoTheLastPageStartsTheWindowAfresh)
+{
+    const HeadlessResult run = runAndKeep("return", dosPage(23), R"(
+wait 0.5
+type DIR
+press Enter
+wait 0.5
+press PgDn
+wait 1
+screen
+press PgUp
+wait 1
+screen
+expect 1 13 A>
+)");
+    EXPECT_NE(run.trace.find(" page 8 1\n"), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 23\n", run.trace.find(" page 8 1\n")), std::string::npos);
+    EXPECT_TRUE(shows(run, "THE DATE AND THE TIME"));
+}
+
+TEST(DosSection, MonochromeCopyUsesOnlyMonochromeColours)
+{
+    const HeadlessResult run = runAndKeep("copy_mono", dosPage(20, DisplayKind::monochrome80), R"(
+wait 0.5
+type COPY UFOS.1 B:
+press Enter
+wait 2
+attrs 15
+attrs 18
+wait 3
+screen
+attrs 15
+attrs 18
+)");
+    EXPECT_TRUE(shows(run, "          1 File(s) copied"));
+}
+
+TEST(DosSection, TheSlideOfPageEightClicksTwiceAStepAndGivesWayToAPageKey)
+{
+    const HeadlessResult slide = runHeadlessScript(dosPage(8), "wait 12\nscreen\n");
+    ASSERT_EQ(slide.status, 0) << slide.errors;
+    // 19 steps (0.1 and 0.3 seconds, each ending on a tick) before the drive's front (unit 60)
+    // shows for a second; then a 20th step.
+    std::string early;
+    for (size_t at = 0; at < slide.trace.size();) {
+        const size_t end = slide.trace.find('\n', at);
+        if (std::stod(slide.trace.substr(at)) >= 9.5) break;
+        early += slide.trace.substr(at, end + 1 - at);
+        at = end + 1;
+    }
+    EXPECT_EQ(count(early, " tone 60 1\n"), 19u) << slide.trace;
+    EXPECT_EQ(count(slide.trace, " tone 60 1\n"), 20u);
+    EXPECT_EQ(count(slide.trace, " tone 70 1\n"), 20u);
+    EXPECT_TRUE(shows(slide, "Now close the door"));
+
+    const HeadlessResult cut = runHeadlessScript(dosPage(8), "wait 2\npress PgDn\nwait 1\n");
+    ASSERT_EQ(cut.status, 0) << cut.errors;
+    const size_t key = cut.trace.find(" cmd 1\n");
+    const size_t nextPage = cut.trace.find(" page 6 9\n");
+    ASSERT_NE(nextPage, std::string::npos) << cut.trace;
+    const double keyAt = std::stod(cut.trace.substr(cut.trace.rfind('\n', key) + 1));
+    const double pageAt = std::stod(cut.trace.substr(cut.trace.rfind('\n', nextPage) + 1));
+    EXPECT_LT(pageAt - keyAt, 0.35);                  // at most the step's own 0.1 s pause later
+}
+
+} // namespace
+} // namespace zeb
