@@ -7,8 +7,11 @@
 // terminal back as it found it on every way out: normal end, fatal error, F12 Q, the ending
 // signals, a crash signal, and a stop (SIGTSTP) until it continues.
 //
-// Setting ZEB_KEY_LOG to a file name logs every key event given to the machine (one line each:
-// "make 42", "break 58", "make 81 extended", "make 30 char 65"), for tests and diagnosis.
+// For tests and diagnosis, off unless set: ZEB_KEY_LOG names a file that gets every key event
+// given to the machine (one a line: "make 42", "break 58", "make 81 extended", "make 30 char
+// 65"); ZEB_SCREEN_DUMP names a file that holds the machine's screen as last drawn (a line
+// "blink B cursor V ROW COLUMN", then 25 lines of 80 cells, each four hex digits of character
+// and attribute), replaced whole at every frame.
 #include "interactive.h"
 
 #include <fcntl.h>
@@ -60,8 +63,8 @@ struct TerminalHost {
     int input = STDIN_FILENO;
     int output = STDOUT_FILENO;
     termios savedMode{};
-    bool set = false;                   // raw mode and the escape modes are in force
-    bool outputBroken = false;          // the terminal has gone away
+    bool set = false; // raw mode and the escape modes are in force
+    bool outputBroken = false; // the terminal has gone away
     // What the terminal takes, found at start.
     bool kitty = false;
     bool loadPalette = false;
@@ -75,39 +78,46 @@ struct TerminalHost {
     int columns = 0;
     bool tooSmallShown = false;
     uint64_t drawnGeneration = ~0ull;
-    uint32_t drawnBlinkStep = ~0u;      // the frame count in cursor blink steps, when drawn
+    uint32_t drawnBlinkStep = ~0u; // the frame count in cursor blink steps, when drawn
     int64_t lastFrameNanos = -nanosPerFrame;
-    bool anyBlinking = false;           // the last frame had blinking cells
+    bool anyBlinking = false; // the last frame had blinking cells
     // Input.
     KeyDecoder decoder{};
     int64_t pendingSinceNanos = -1;
     int64_t lastInputNanos = -inputCheckNanos;
-    std::deque<DueKey> dueBreaks;       // made-up breaks of legacy strokes
-    std::vector<InputItem> typedAhead;  // keys that came in with the answers to the queries
+    std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
+    std::vector<InputItem> typedAhead; // keys that came in with the answers to the queries
     FILE* keyLog = nullptr;
+    std::string screenDump; // ZEB_SCREEN_DUMP, when set
     // Time, sound, messages.
     RealtimeClock clock{};
     AudioDevice audio;
-    int wakePipe[2] = {-1, -1};         // the audio thread and the signal handlers wake the wait
+    int wakePipe[2] = {-1, -1}; // the audio thread and the signal handlers wake the wait
     std::string statusNotice;
-    std::vector<std::string> notices;   // repeated on standard error at the end
+    std::vector<std::string> notices; // repeated on standard error at the end
     std::string resetSequence;
+    // A second full drawing this long after taking the terminal back: the shell may still be
+    // writing to it (fg echoes the job) when the first one goes out.
+    int64_t repaintAtNanos = -1;
 };
+
+constexpr int64_t repaintAfterResumeNanos = 300 * nanosPerMilli;
 
 // --- Signals ---------------------------------------------------------------------------------
 // A signal handler can reach nothing but globals, so this one record holds what they need: the
 // flags the poll turns into actions, the wake-up pipe, and the prepared reset for a crash.
 
 struct SignalState {
-    volatile sig_atomic_t endSignal = 0;  // SIGINT, SIGTERM or SIGHUP received
+    volatile sig_atomic_t endSignal = 0; // SIGINT, SIGTERM or SIGHUP received
     volatile sig_atomic_t stopRequested = 0;
     volatile sig_atomic_t continued = 0;
     volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t armed = 0;      // the terminal is set up: a crash must restore it
+    volatile sig_atomic_t armed = 0; // the terminal is set up: a crash must restore it
     int wakeFd = -1;
     int input = STDIN_FILENO;
     int output = STDOUT_FILENO;
     termios savedMode{};
+    int savedStderr = -1; // the terminal, while standard error goes to a file
     char reset[512] = {};
     size_t resetLength = 0;
 };
@@ -143,11 +153,12 @@ void emergencyRestore()
         if (n > 0) done += static_cast<size_t>(n);
     }
     tcsetattr(signalState.input, TCSANOW, &signalState.savedMode);
+    if (signalState.savedStderr >= 0) dup2(signalState.savedStderr, STDERR_FILENO);
 }
 
 void onEndSignal(int signal)
 {
-    if (signalState.endSignal != 0) {  // asked twice: the run is not listening, end now
+    if (signalState.endSignal != 0) { // asked twice: the run is not listening, end now
         emergencyRestore();
         _exit(128 + signal);
     }
@@ -172,7 +183,7 @@ void onOtherSignal(int signal)
 
 void setHandler(int signal, void (*handler)(int), int flags, struct sigaction* saved)
 {
-    struct sigaction action{};
+    struct sigaction action { };
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
@@ -223,17 +234,18 @@ void setRawMode(TerminalHost& h)
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 0;   // reads never block: the course polls
+    raw.c_cc[VMIN] = 0; // reads never block: the course polls
     raw.c_cc[VTIME] = 0;
     tcsetattr(h.input, TCSANOW, &raw);
 }
 
-// The modes of the run: the alternate screen, no autowrap, the cursor hidden until drawn,
+// The modes of the run, on the alternate screen: no autowrap, the cursor hidden until drawn,
 // focus reports. The kitty flags go onto the alternate screen's own stack, so they are pushed
-// after entering it and popped before leaving it.
-std::string enterSequence(const TerminalHost& h)
+// after entering it and popped before leaving it. (The alternate screen is entered once only:
+// entering it again would save the cursor again, and leaving would not put it back.)
+std::string modesSequence(const TerminalHost& h)
 {
-    std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1004h";
+    std::string s = "\x1b[?7l\x1b[?25l\x1b[?1004h";
     if (h.kitty) s += "\x1b[>" + std::to_string(kittyRequestedFlags) + "u";
     if (h.loadPalette) s += paletteLoadSequence(h.encoder.palette);
     return s;
@@ -320,7 +332,7 @@ void detectCapabilities(TerminalHost& h)
     const std::string termName = term ? term : "";
     h.linuxConsole = termName == "linux";
     std::string queries = "\x1b[?u\x1b[?2026$p";
-    if (!h.linuxConsole) queries += "\x1b]4;1;?\x1b\\";  // the console reads ESC ] as its own
+    if (!h.linuxConsole) queries += "\x1b]4;1;?\x1b\\"; // the console reads ESC ] as its own
     queries += "\x1b[c";
     writeAll(h, queries);
     bool kittyAnswered = false;
@@ -340,16 +352,17 @@ void detectCapabilities(TerminalHost& h)
             if (a.kind == InputKind::keyboardFlags) granted = a.value;
         }
         h.kitty = (granted & kittyRequiredFlags) == kittyRequiredFlags;
-        writeAll(h, "\x1b[<u");  // enterSequence pushes them again, with the other modes
+        writeAll(h, "\x1b[<u"); // modesSequence pushes them again, with the other modes
     }
     h.decoder.mode = h.kitty ? InputMode::kitty : InputMode::legacy;
 
-    h.encoder.palette = colourPalette;
+    std::array<uint32_t, 16> palette = colourPalette;
     if (h.look.monochrome) {
         // The phosphor's two intensities in the entries the monochrome attributes use.
-        h.encoder.palette[7] = phosphorColour(h.look.phosphor, false);
-        h.encoder.palette[15] = phosphorColour(h.look.phosphor, true);
+        palette[7] = phosphorColour(h.look.phosphor, false);
+        palette[15] = phosphorColour(h.look.phosphor, true);
     }
+    h.encoder.palette = terminalPaletteOrder(palette);
     if (hasColourTerm()) {
         h.encoder.colours = ColourMode::direct;
     } else if (paletteAnswered) {
@@ -358,14 +371,17 @@ void detectCapabilities(TerminalHost& h)
     } else if (termName.find("256") != std::string::npos) {
         h.encoder.colours = ColourMode::indexed256;
     } else {
-        h.encoder.colours = ColourMode::palette16;  // the terminal's own 16 colours
+        h.encoder.colours = ColourMode::palette16; // the terminal's own 16 colours
     }
 }
 
-void setUpTerminal(TerminalHost& h)
+constexpr std::string_view enterAlternateScreen = "\x1b[?1049h";
+
+// Raw mode and the modes of the run; the alternate screen too unless it is already entered.
+void setUpTerminal(TerminalHost& h, bool onAlternateScreen)
 {
     setRawMode(h);
-    writeAll(h, enterSequence(h));
+    writeAll(h, (onAlternateScreen ? std::string() : std::string(enterAlternateScreen)) + modesSequence(h));
     h.set = true;
     prepareEmergencyReset(h);
     signalState.armed = 1;
@@ -389,8 +405,8 @@ void restoreTerminal(TerminalHost& h)
 void giveKey(TerminalHost& h, Machine& m, const KeyEvent& e)
 {
     if (h.keyLog) {
-        std::fprintf(h.keyLog, "%s %d%s", e.release ? "break" : "make", e.scanCode,
-            e.extended ? " extended" : "");
+        std::fprintf(
+            h.keyLog, "%s %d%s", e.release ? "break" : "make", e.scanCode, e.extended ? " extended" : "");
         if (!e.release && e.character >= 0) std::fprintf(h.keyLog, " char %d", e.character);
         std::fputc('\n', h.keyLog);
         std::fflush(h.keyLog);
@@ -411,7 +427,7 @@ void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& item
 {
     for (const InputItem& item : items) {
         if (item.kind == InputKind::quit) throw RunEnded{0};
-        if (item.kind != InputKind::key) continue;  // late answers to the start-up queries
+        if (item.kind != InputKind::key) continue; // late answers to the start-up queries
         if (item.afterHold) {
             h.dueBreaks.push_back({now + strokeHoldNanos, item.event});
             continue;
@@ -432,7 +448,7 @@ void readInput(TerminalHost& h, Machine& m, int64_t now)
         pollfd in{h.input, POLLIN, 0};
         if (poll(&in, 1, 0) <= 0) break;
         if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            h.outputBroken = true;  // the terminal has gone: end as a hang-up would
+            h.outputBroken = true; // the terminal has gone: end as a hang-up would
             throw RunEnded{128 + SIGHUP};
         }
         char buffer[4096];
@@ -460,7 +476,28 @@ void releaseEverything(TerminalHost& h, Machine& m)
 
 // --- The screen ------------------------------------------------------------------------------
 
-uint32_t frameCounterAt(int64_t now) { return static_cast<uint32_t>(now / nanosPerFrame); }
+uint32_t frameCounterAt(int64_t now)
+{
+    return static_cast<uint32_t>(now / nanosPerFrame);
+}
+
+void dumpScreen(const TerminalHost& h, const Machine& m)
+{
+    const std::string temporary = h.screenDump + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file) return;
+    const VideoState& v = m.video;
+    std::fprintf(file, "blink %d cursor %d %d %d\n", v.blinkEnabled ? 1 : 0, v.cursorVisible ? 1 : 0,
+        v.cursorRow, v.cursorColumn);
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& cell = cellAt(m, row, column);
+            std::fprintf(file, column == 1 ? "%02X%02X" : " %02X%02X", cell.character, cell.attribute);
+        }
+        std::fputc('\n', file);
+    }
+    if (std::fclose(file) == 0) std::rename(temporary.c_str(), h.screenDump.c_str());
+}
 
 void drawScreen(TerminalHost& h, Machine& m, int64_t now)
 {
@@ -480,8 +517,10 @@ void drawScreen(TerminalHost& h, Machine& m, int64_t now)
     h.encoder.originRow = (h.rows - frame.rows) / 2 + 1;
     h.encoder.originColumn = (h.columns - screenColumns) / 2 + 1;
     h.anyBlinking = m.video.blinkEnabled &&
-        std::any_of(m.video.cells.begin(), m.video.cells.end(), [](const Cell& c) { return c.attribute & 0x80; });
+        std::any_of(
+            m.video.cells.begin(), m.video.cells.end(), [](const Cell& c) { return c.attribute & 0x80; });
     writeAll(h, encodeFrame(frame, h.shown, h.encoder));
+    if (!h.screenDump.empty() && m.generation != h.drawnGeneration) dumpScreen(h, m);
     h.drawnGeneration = m.generation;
     h.drawnBlinkStep = frameCounter / cursorBlinkFrames;
     h.lastFrameNanos = now;
@@ -491,6 +530,11 @@ void drawScreen(TerminalHost& h, Machine& m, int64_t now)
 // `now` the course goes idle (the picture must then be complete before the host sleeps).
 void updateScreen(TerminalHost& h, Machine& m, int64_t now, bool beforeSleep)
 {
+    if (h.repaintAtNanos >= 0 && now >= h.repaintAtNanos) {
+        h.repaintAtNanos = -1;
+        h.shown.valid = false;
+        h.tooSmallShown = false;
+    }
     const bool changed = m.generation != h.drawnGeneration || !h.shown.valid;
     const bool blinkStep = frameCounterAt(now) / cursorBlinkFrames != h.drawnBlinkStep;
     if (!changed && !blinkStep) return;
@@ -510,23 +554,23 @@ int64_t nextBlinkNanos(const TerminalHost& h, const Machine& m, int64_t now)
 void drainWakePipe(TerminalHost& h)
 {
     char buffer[64];
-    while (read(h.wakePipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (read(h.wakePipe[0], buffer, sizeof buffer) > 0) { }
 }
 
 void suspend(TerminalHost& h, Machine& m)
 {
     releaseEverything(h, m);
     restoreTerminal(h);
-    struct sigaction ours{};
-    struct sigaction standard{};
+    struct sigaction ours { };
+    struct sigaction standard { };
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     sigaction(SIGTSTP, &standard, &ours);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    raise(SIGTSTP); // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
     signalState.continued = 0;
-    setUpTerminal(h);
+    setUpTerminal(h, false);
+    h.repaintAtNanos = realtimeNanos(h.clock) + repaintAfterResumeNanos;
 }
 
 void handleSignals(TerminalHost& h, Machine& m)
@@ -543,6 +587,7 @@ void handleSignals(TerminalHost& h, Machine& m)
             setRawMode(h);
             h.shown.valid = false;
             h.tooSmallShown = false;
+            h.repaintAtNanos = realtimeNanos(h.clock) + repaintAfterResumeNanos;
         }
     }
     if (signalState.resized) {
@@ -576,6 +621,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     wake = std::min(wake, nextBlinkNanos(h, m, now));
     if (!h.dueBreaks.empty()) wake = std::min(wake, h.dueBreaks.front().atNanos);
     if (h.pendingSinceNanos >= 0) wake = std::min(wake, h.pendingSinceNanos + escapeWaitNanos);
+    if (h.repaintAtNanos >= 0) wake = std::min(wake, h.repaintAtNanos);
     pollfd waits[2] = {{h.input, POLLIN, 0}, {h.wakePipe[0], POLLIN, 0}};
     poll(waits, 2, waitMillis(now, wake));
     if (waits[1].revents & POLLIN) drainWakePipe(h);
@@ -587,17 +633,63 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     audioPoll(m, h.audio, now);
 }
 
-int64_t terminalNow(void* self) { return realtimeNanos(static_cast<TerminalHost*>(self)->clock); }
+int64_t terminalNow(void* self)
+{
+    return realtimeNanos(static_cast<TerminalHost*>(self)->clock);
+}
 
 void terminalNotice(void* self, std::string_view text)
 {
     auto& h = *static_cast<TerminalHost*>(self);
     h.statusNotice = std::string(text);
     h.notices.emplace_back(text);
-    h.drawnGeneration = ~0ull;  // the status line shows it at the next frame
+    h.drawnGeneration = ~0ull; // the status line shows it at the next frame
 }
 
-void wakeFromAudio(void*) { wakeUp(); }
+void wakeFromAudio(void*)
+{
+    wakeUp();
+}
+
+// While the course has the screen, what goes to standard error (the audio library's complaints,
+// say) would land in the middle of the picture: it is kept in a file and shown at the end.
+struct StderrCapture {
+    int saved = -1;
+    FILE* file = nullptr;
+};
+
+void captureStderr(StderrCapture& capture)
+{
+    if (!isatty(STDERR_FILENO)) return;
+    capture.file = std::tmpfile();
+    if (!capture.file) return;
+    std::fflush(stderr);
+    capture.saved = dup(STDERR_FILENO);
+    if (capture.saved < 0 || dup2(fileno(capture.file), STDERR_FILENO) < 0) {
+        std::fclose(capture.file);
+        capture.file = nullptr;
+        return;
+    }
+    fcntl(capture.saved, F_SETFD, FD_CLOEXEC);
+    signalState.savedStderr = capture.saved;
+}
+
+void releaseStderr(StderrCapture& capture)
+{
+    if (!capture.file) return;
+    std::fflush(stderr);
+    signalState.savedStderr = -1;
+    dup2(capture.saved, STDERR_FILENO);
+    close(capture.saved);
+    std::rewind(capture.file);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, capture.file)) > 0) {
+        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, buffer, n);
+    }
+    std::fclose(capture.file);
+    capture = StderrCapture{};
+}
 
 bool openWakePipe(TerminalHost& h)
 {
@@ -640,15 +732,21 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     h.look.phosphor = options.phosphor;
     h.statusWanted = options.statusStrip;
     if (const char* log = std::getenv("ZEB_KEY_LOG"); log && *log) h.keyLog = std::fopen(log, "w");
+    if (const char* dump = std::getenv("ZEB_SCREEN_DUMP"); dump && *dump) h.screenDump = dump;
 
     SavedActions savedActions;
     installSignalHandlers(savedActions);
+    StderrCapture stderrCapture;
+    captureStderr(stderrCapture);
     startRealtimeClock(h.clock);
     setRawMode(h);
     // The queries are asked on the alternate screen, whose keyboard flags are the ones to use.
-    writeAll(h, "\x1b[?1049h");
+    writeAll(h, enterAlternateScreen);
+    h.set = true;
+    prepareEmergencyReset(h);
+    signalState.armed = 1;
     detectCapabilities(h);
-    setUpTerminal(h);
+    setUpTerminal(h, true);
 
     m.host = Host{&h, terminalPoll, terminalNow, nullptr, terminalNotice};
     if (options.audio) {
@@ -656,7 +754,7 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
         settings.volume = options.volume;
         settings.wake = wakeFromAudio;
         settings.wakeContext = &h;
-        openAudio(m, settings, h.audio);  // without a device the speaker runs on the clock
+        openAudio(m, settings, h.audio); // without a device the speaker runs on the clock
     }
 
     int status = 0;
@@ -668,12 +766,14 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     } catch (...) {
         closeAudio(h.audio);
         restoreTerminal(h);
+        releaseStderr(stderrCapture);
         restoreSignalHandlers(savedActions);
         closeWakePipe(h);
         throw;
     }
     closeAudio(h.audio);
     restoreTerminal(h);
+    releaseStderr(stderrCapture);
     restoreSignalHandlers(savedActions);
     closeWakePipe(h);
     if (h.keyLog) std::fclose(h.keyLog);

@@ -1,0 +1,644 @@
+// The terminal host with real terminals: in tmux (legacy input) the screen read back with
+// capture-pane matches the machine's screen, colours included, in the three colour modes;
+// legacy keys reach the course; a resize shows the notice and redraws; every way out gives the
+// terminal back. In kitty under Xvfb, driven by xdotool, a Shift press and release and a Caps
+// Lock press arrive as make and break events. The program is started without a shell where it
+// can be; where a shell runs it (to read the terminal's mode before and after), the program
+// and its arguments are passed as the shell's positional parameters, never pasted into the
+// script. Tests whose programs are missing are skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/machine.h"
+
+extern char** environ;
+
+namespace zeb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+fs::path programPath()
+{
+    return fs::path(ZEB_BUILD_DATA_DIR).parent_path() / "zebprimer";
+}
+
+std::vector<char*> argvOf(std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts a program (found on PATH) with its output to `outputFd` (or nowhere); `extraFd`, when
+// given, becomes its descriptor 3.
+pid_t startProgram(std::vector<std::string> arguments, int outputFd = -1, int extraFd = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+    std::vector<char*> argv = argvOf(arguments);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Runs a program to its end; its standard output in `output`.
+int runProgram(std::vector<std::string> arguments, std::string* output = nullptr)
+{
+    // Close-on-exec, so that a program that stays behind (the tmux server) does not hold the
+    // pipe open: only the copy made its standard output goes to the child.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = startProgram(std::move(arguments), pipeFds[1]);
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream all;
+    all << file.rdbuf();
+    return all.str();
+}
+
+// --- The machine's screen, as the host's ZEB_SCREEN_DUMP file gives it ------------------------
+
+struct MachineScreen {
+    bool blinkEnabled = true;
+    std::vector<Cell> cells; // 25 x 80
+};
+
+bool parseDump(const std::string& text, MachineScreen& screen)
+{
+    std::istringstream in(text);
+    std::string word;
+    int blink = 1;
+    if (!(in >> word >> blink) || word != "blink") return false;
+    std::string line;
+    std::getline(in, line);
+    screen.blinkEnabled = blink != 0;
+    screen.cells.clear();
+    for (int row = 0; row < screenRows; ++row) {
+        if (!std::getline(in, line)) return false;
+        std::istringstream cellsText(line);
+        std::string hex;
+        for (int column = 0; column < screenColumns; ++column) {
+            if (!(cellsText >> hex) || hex.size() != 4) return false;
+            const auto value = static_cast<unsigned>(std::stoul(hex, nullptr, 16));
+            screen.cells.push_back(
+                Cell{static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)});
+        }
+    }
+    return true;
+}
+
+// --- The terminal's screen, from tmux capture-pane -e ----------------------------------------
+
+struct PaneCell {
+    std::string glyph;
+    std::string ink = "default";
+    std::string paper = "default";
+};
+
+// Reads SGR parameters into the colours of the cells that follow.
+void applySgr(const std::string& parameters, PaneCell& pen)
+{
+    std::vector<int> p;
+    std::stringstream in(parameters);
+    std::string part;
+    while (std::getline(in, part, ';')) p.push_back(part.empty() ? 0 : std::stoi(part));
+    if (p.empty()) p.push_back(0);
+    for (size_t i = 0; i < p.size(); ++i) {
+        const int v = p[i];
+        std::string* target = nullptr;
+        if (v == 38 || v == 48) {
+            target = v == 38 ? &pen.ink : &pen.paper;
+            if (i + 4 < p.size() && p[i + 1] == 2) {
+                *target = "rgb " + std::to_string(p[i + 2]) + "," + std::to_string(p[i + 3]) + "," +
+                    std::to_string(p[i + 4]);
+                i += 4;
+            } else if (i + 2 < p.size() && p[i + 1] == 5) {
+                *target = "256 " + std::to_string(p[i + 2]);
+                i += 2;
+            }
+        } else if (v == 0) {
+            pen.ink = pen.paper = "default";
+        } else if (v == 39) {
+            pen.ink = "default";
+        } else if (v == 49) {
+            pen.paper = "default";
+        } else if (v >= 30 && v <= 37) {
+            pen.ink = "16 " + std::to_string(v - 30);
+        } else if (v >= 90 && v <= 97) {
+            pen.ink = "16 " + std::to_string(v - 90 + 8);
+        } else if (v >= 40 && v <= 47) {
+            pen.paper = "16 " + std::to_string(v - 40);
+        } else if (v >= 100 && v <= 107) {
+            pen.paper = "16 " + std::to_string(v - 100 + 8);
+        }
+    }
+}
+
+std::vector<std::vector<PaneCell>> parseCapture(const std::string& text)
+{
+    std::vector<std::vector<PaneCell>> rows(1);
+    PaneCell pen;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n') {
+            rows.emplace_back();
+            ++i;
+        } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
+            if (end < text.size() && text[end] == 'm') applySgr(text.substr(i + 2, end - i - 2), pen);
+            i = end + 1;
+        } else {
+            size_t length = 1;
+            const auto lead = static_cast<uint8_t>(c);
+            if (lead >= 0xF0)
+                length = 4;
+            else if (lead >= 0xE0)
+                length = 3;
+            else if (lead >= 0xC0)
+                length = 2;
+            PaneCell cell = pen;
+            cell.glyph = text.substr(i, length);
+            rows.back().push_back(cell);
+            i += length;
+        }
+    }
+    return rows;
+}
+
+enum class Colours { direct, indexed256, palette16 };
+
+// The colours of the machine's palette as each mode writes them.
+std::string colourName(int colour, Colours mode)
+{
+    static const char* const rgb[16] = {"0,0,0", "0,0,170", "0,170,0", "0,170,170", "170,0,0", "170,0,170",
+        "170,85,0", "170,170,170", "85,85,85", "85,85,255", "85,255,85", "85,255,255", "255,85,85",
+        "255,85,255", "255,255,85", "255,255,255"};
+    static const int indexed[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    // The terminal's entries run black, red, green, yellow, blue, magenta, cyan, white.
+    static const int entry[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    switch (mode) {
+    case Colours::direct: return std::string("rgb ") + rgb[colour];
+    case Colours::indexed256: return "256 " + std::to_string(indexed[colour]);
+    case Colours::palette16: return "16 " + std::to_string(entry[colour]);
+    }
+    return {};
+}
+
+// Empty when the 80x25 grid at (originRow, originColumn) of the pane (0-based) shows the
+// machine's screen; else the first difference.
+std::string compareScreens(const MachineScreen& machine, const std::vector<std::vector<PaneCell>>& pane,
+    int originRow, int originColumn, Colours mode)
+{
+    for (int row = 0; row < screenRows; ++row) {
+        if (originRow + row >= static_cast<int>(pane.size())) return "the pane has too few rows";
+        const std::vector<PaneCell>& line = pane[originRow + row];
+        for (int column = 0; column < screenColumns; ++column) {
+            const Cell& cell = machine.cells[row * screenColumns + column];
+            const std::string where =
+                "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1);
+            if (originColumn + column >= static_cast<int>(line.size())) return where + ": missing";
+            const PaneCell& shown = line[originColumn + column];
+            const bool blinks = (cell.attribute & 0x80) && machine.blinkEnabled;
+            std::string glyph;
+            appendUtf8(glyph, cp437ToUnicode(cell.character));
+            if (!blinks && shown.glyph != glyph) {
+                return where + ": shows \"" + shown.glyph + "\" for \"" + glyph + "\"";
+            }
+            const int paper =
+                ((cell.attribute >> 4) & 7) | ((cell.attribute & 0x80) && !machine.blinkEnabled ? 8 : 0);
+            if (shown.paper != colourName(paper, mode)) {
+                return where + ": background " + shown.paper + " for " + colourName(paper, mode);
+            }
+            if (glyph != " " && shown.ink != colourName(cell.attribute & 0x0F, mode)) {
+                return where + ": foreground " + shown.ink + " for " +
+                    colourName(cell.attribute & 0x0F, mode);
+            }
+        }
+    }
+    return {};
+}
+
+// --- tmux --------------------------------------------------------------------------------------
+
+struct PaneRun {
+    std::vector<std::string> environment; // NAME=value
+    std::vector<std::string> options; // the program's own
+    bool throughShell = false; // between two readings of the terminal's mode
+    // The shell's script; the program and its arguments are $0 and $@.
+    std::string shellScript = "stty -g; \"$0\" \"$@\"; echo \"status=$?\"; stty -g; sleep 60";
+};
+
+class TerminalInTmux : public ::testing::Test {
+protected:
+    fs::path folder;
+    std::string socket;
+    pid_t programPid = -1;
+
+    void SetUp() override
+    {
+        if (!onPath("tmux")) GTEST_SKIP() << "tmux is not installed";
+        if (!fs::exists(programPath())) GTEST_SKIP() << "the program is not built: " << programPath();
+        if (!fs::exists(fs::path(ZEB_BUILD_DATA_DIR) / "C1PGTBL.COL"))
+            GTEST_SKIP() << "no tables of section 2";
+        std::string pattern = (fs::path(::testing::TempDir()) / "zeb-tmux-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        socket = "zeb-test-" + std::to_string(getpid());
+        std::ofstream(folder / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+    }
+
+    void TearDown() override
+    {
+        if (!socket.empty()) tmux({"kill-server"});
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    std::string tmux(std::vector<std::string> arguments)
+    {
+        std::vector<std::string> all = {"tmux", "-L", socket, "-f", (folder / "tmux.conf").string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::string output;
+        runProgram(all, &output);
+        return output;
+    }
+
+    fs::path dumpPath() const { return folder / "screen.txt"; }
+    fs::path keyLogPath() const { return folder / "keys.log"; }
+
+    // Starts the course at page 2 of section 2 in a 100x30 pane, and waits for its screen.
+    void startCourse(const PaneRun& run)
+    {
+        tmux({"kill-session", "-t", "zeb"});
+        fs::remove(dumpPath());
+        std::vector<std::string> command = {"new-session", "-d", "-s", "zeb", "-x", "100", "-y", "30", "env",
+            "ZEB_SCREEN_DUMP=" + dumpPath().string(), "ZEB_KEY_LOG=" + keyLogPath().string(),
+            "SDL_AUDIODRIVER=dummy"};
+        command.insert(command.end(), run.environment.begin(), run.environment.end());
+        if (run.throughShell) {
+            command.insert(command.end(), {"sh", "-c", run.shellScript});
+        }
+        command.push_back(programPath().string());
+        for (const char* option :
+            {"--host", "terminal", "--start", "2.2", "--no-status", "--printer", "none"}) {
+            command.push_back(option);
+        }
+        command.insert(command.end(), run.options.begin(), run.options.end());
+        tmux(command);
+        ASSERT_TRUE(waitFor([&] { return machineShowsSomething(); }, 15s))
+            << "the course did not draw; the pane shows:\n"
+            << capture(false);
+        const int panePid = std::atoi(tmux({"display", "-p", "-t", "zeb", "#{pane_pid}"}).c_str());
+        programPid = panePid;
+        if (run.throughShell) {
+            // The program is the shell's child.
+            std::istringstream children(readText(
+                "/proc/" + std::to_string(panePid) + "/task/" + std::to_string(panePid) + "/children"));
+            children >> programPid;
+        }
+    }
+
+    bool machineShowsSomething()
+    {
+        MachineScreen screen;
+        if (!parseDump(readText(dumpPath()), screen)) return false;
+        return std::any_of(
+            screen.cells.begin(), screen.cells.end(), [](const Cell& c) { return c.character != ' '; });
+    }
+
+    std::string capture(bool colours)
+    {
+        std::vector<std::string> arguments = {"capture-pane", "-p", "-N", "-t", "zeb"};
+        if (colours) arguments.push_back("-e");
+        return tmux(arguments);
+    }
+
+    std::string paneFormat(const std::string& format) { return tmux({"display", "-p", "-t", "zeb", format}); }
+
+    // Compares what the pane shows with the machine's screen. With `freeze`, the program is
+    // stopped meanwhile (SIGSTOP), so that the picture and the dump hold still; without (a
+    // job-control shell would take a stop for the end of the job), the two are read until they
+    // hold still by themselves. A reading can fall between the drawing of a frame and the
+    // writing of its dump, so a few tries are allowed.
+    std::string screenDifference(Colours mode, bool freeze = true)
+    {
+        std::string difference = "no try";
+        for (int attempt = 0; attempt < 5 && !difference.empty(); ++attempt) {
+            if (freeze) kill(programPid, SIGSTOP);
+            std::string dump = readText(dumpPath());
+            std::string shown = capture(true);
+            waitFor(
+                [&] {
+                    std::string again = capture(true);
+                    std::string dumpAgain = readText(dumpPath());
+                    const bool still = again == shown && dumpAgain == dump;
+                    shown = again;
+                    dump = dumpAgain;
+                    return still;
+                },
+                2s);
+            MachineScreen machine;
+            if (!parseDump(dump, machine)) {
+                difference = "no screen dump";
+            } else {
+                // 100x30 around the 80x25 grid: 2 rows above it, 10 columns to its left.
+                difference = compareScreens(machine, parseCapture(shown), 2, 10, mode);
+            }
+            if (freeze) kill(programPid, SIGCONT);
+            if (!difference.empty()) std::this_thread::sleep_for(300ms);
+        }
+        return difference;
+    }
+
+    // What the shell around the program printed: the terminal's modes (stty -g) and the
+    // statuses the program ended or stopped with.
+    struct ShellLines {
+        std::vector<std::string> modes;
+        std::vector<int> statuses;
+    };
+    ShellLines shellLines()
+    {
+        ShellLines found;
+        std::istringstream lines(capture(false));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.rfind("status=", 0) == 0) found.statuses.push_back(std::atoi(line.c_str() + 7));
+            if (line.find(':') != std::string::npos && line.find(' ') == std::string::npos)
+                found.modes.push_back(line);
+        }
+        return found;
+    }
+
+    std::vector<std::string> keyLog()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(readText(keyLogPath()));
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(TerminalInTmux, ScreenMatchesTheMachineInEveryColourMode)
+{
+    struct Mode {
+        const char* name;
+        std::vector<std::string> environment;
+        Colours colours;
+    };
+    const Mode modes[] = {
+        {"24-bit colour", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Colours::direct},
+        {"256 colours", {"COLORTERM=", "TERM=xterm-256color"}, Colours::indexed256},
+        {"16 colours", {"COLORTERM=", "TERM=xterm"}, Colours::palette16},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        startCourse({mode.environment, {}});
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(screenDifference(mode.colours), "");
+        EXPECT_EQ(paneFormat("#{alternate_on} #{wrap_flag}"), "1 0\n") << "alternate screen, no autowrap";
+    }
+}
+
+TEST_F(TerminalInTmux, LegacyKeysReachTheCourse)
+{
+    startCourse({{"COLORTERM=truecolor"}, {}});
+    if (HasFatalFailure()) return;
+    const std::string before = readText(dumpPath());
+    tmux({"send-keys", "-t", "zeb", "PgDn"});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            MachineScreen a, b;
+            return parseDump(before, a) && parseDump(readText(dumpPath()), b) &&
+                !std::equal(a.cells.begin(), a.cells.begin() + 10 * screenColumns, b.cells.begin(),
+                    [](const Cell& x, const Cell& y) { return x.character == y.character; });
+        },
+        5s))
+        << "PgDn did not turn the page";
+    EXPECT_EQ(screenDifference(Colours::direct), "");
+
+    tmux({"send-keys", "-t", "zeb", "-l", "A"});
+    tmux({"send-keys", "-t", "zeb", "M-PgDn"});
+    ASSERT_TRUE(waitFor([&] { return keyLog().size() >= 10; }, 5s));
+    const std::vector<std::string> expected = {
+        "make 81 extended", "break 81 extended", // PgDn
+        "make 42", "make 30 char 65", "break 30", "break 42", // A, with a Shift
+        "make 56", "make 81 extended", "break 81 extended", "break 56", // Alt+PgDn (CSI 6;3~)
+    };
+    EXPECT_EQ(keyLog(), expected);
+}
+
+TEST_F(TerminalInTmux, SmallTerminalShowsANoticeUntilItGrows)
+{
+    startCourse({{"COLORTERM=truecolor"}, {}});
+    if (HasFatalFailure()) return;
+    tmux({"resize-window", "-t", "zeb", "-x", "70", "-y", "20"});
+    EXPECT_TRUE(waitFor(
+        [&] { return capture(false).find("needs a terminal of 80 columns") != std::string::npos; }, 5s))
+        << capture(false);
+    tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("needs a terminal") == std::string::npos; }, 5s));
+    EXPECT_EQ(screenDifference(Colours::direct), "");
+}
+
+TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal)
+{
+    struct Exit {
+        const char* name;
+        int signal; // 0: F12 then Q
+        int status;
+    };
+    const Exit exits[] = {
+        {"F12 Q", 0, 0},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM},
+        {"SIGINT", SIGINT, 128 + SIGINT},
+        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"SIGSEGV", SIGSEGV, 128 + SIGSEGV},
+        {"SIGABRT", SIGABRT, 128 + SIGABRT},
+    };
+    // Each run goes through a shell that prints the terminal's mode (stty -g) before and after
+    // it, and the status it ended with.
+    for (const Exit& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        startCourse({{"COLORTERM=truecolor"}, {}, true});
+        if (HasFatalFailure()) return;
+        if (exit.signal == 0) {
+            tmux({"send-keys", "-t", "zeb", "F12", "q"});
+        } else {
+            kill(programPid, exit.signal);
+        }
+        ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 10s)) << capture(false);
+        const ShellLines lines = shellLines();
+        EXPECT_EQ(lines.statuses, std::vector<int>{exit.status});
+        EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the terminal's mode";
+        EXPECT_EQ(paneFormat("#{alternate_on} #{cursor_flag} #{wrap_flag}"), "0 1 1\n");
+    }
+}
+
+TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
+{
+    // A shell with job control: when the course stops, the shell notes the status and the
+    // terminal's mode in a file (its name in the environment), then brings the course back.
+    const fs::path stopped = folder / "stopped.txt";
+    PaneRun run{{"COLORTERM=truecolor", "ZEB_TEST_STOPPED=" + stopped.string()}, {}, true};
+    run.shellScript =
+        "set -m; stty -g; \"$0\" \"$@\"; { echo \"status=$?\"; stty -g; } > \"$ZEB_TEST_STOPPED\"; "
+        "fg; echo \"status=$?\"; stty -g; sleep 60";
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    kill(programPid, SIGTSTP);
+    ASSERT_TRUE(waitFor(
+        [&] { return readText(stopped).find('\n', readText(stopped).find(':')) != std::string::npos; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return paneFormat("#{alternate_on} #{wrap_flag}") == "1 0\n"; }, 5s))
+        << "taken again on continuing";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(screenDifference(Colours::direct, false), "") << "redrawn on continuing";
+    tmux({"send-keys", "-t", "zeb", "F12", "q"});
+    ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 10s)) << capture(false);
+    const ShellLines lines = shellLines();
+    EXPECT_EQ(lines.statuses, std::vector<int>{0});
+    EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the mode at the end";
+    std::istringstream whileStopped(readText(stopped));
+    std::string status, mode;
+    std::getline(whileStopped, status);
+    std::getline(whileStopped, mode);
+    EXPECT_EQ(status, "status=" + std::to_string(128 + SIGTSTP));
+    EXPECT_EQ(mode, lines.modes[0]) << "the mode while stopped";
+}
+
+// --- kitty under Xvfb --------------------------------------------------------------------------
+
+TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
+{
+    for (const char* program : {"kitty", "Xvfb", "xdotool"}) {
+        if (!onPath(program)) GTEST_SKIP() << program << " is not installed";
+    }
+    if (!fs::exists(programPath())) GTEST_SKIP() << "the program is not built";
+    if (!fs::exists(fs::path(ZEB_BUILD_DATA_DIR) / "C1PGTBL.COL")) GTEST_SKIP() << "no tables of section 2";
+    std::string pattern = (fs::path(::testing::TempDir()) / "zeb-kitty-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const fs::path keyLog = folder / "keys.log";
+
+    // Xvfb picks a free display and writes its number to descriptor 3 when it is ready.
+    int displayPipe[2];
+    ASSERT_EQ(pipe2(displayPipe, O_CLOEXEC), 0);
+    const pid_t xvfb = startProgram(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, -1, displayPipe[1]);
+    close(displayPipe[1]);
+    ASSERT_GT(xvfb, 0);
+    std::string number;
+    pollfd ready{displayPipe[0], POLLIN, 0};
+    char buffer[16];
+    while (number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
+        const ssize_t n = read(displayPipe[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    close(displayPipe[0]);
+    const std::string display = ":" + number.substr(0, number.find('\n'));
+    pid_t kitty = -1;
+    auto cleanUp = [&] {
+        for (pid_t pid : {kitty, xvfb}) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        fs::remove_all(folder);
+    };
+    if (number.empty()) {
+        cleanUp();
+        FAIL() << "Xvfb did not start";
+    }
+
+    kitty = startProgram({"env", "DISPLAY=" + display, "ZEB_KEY_LOG=" + keyLog.string(),
+        "SDL_AUDIODRIVER=dummy", "kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
+        "initial_window_width=1100", "-o", "initial_window_height=700", "-e", programPath().string(),
+        "--host", "terminal", "--start", "2.2", "--printer", "none"});
+    const bool started = waitFor([&] { return fs::exists(keyLog); }, 20s);
+    std::string window;
+    if (started) {
+        runProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--sync", "--class", "kitty"}, &window);
+        window = window.substr(0, window.find('\n'));
+    }
+    if (!started || window.empty()) {
+        cleanUp();
+        FAIL() << "kitty did not start the course";
+    }
+    std::this_thread::sleep_for(1s); // the host has asked its questions and set its flags
+    runProgram({"env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
+    runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});
+    runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Caps_Lock"});
+    const bool arrived = waitFor([&] { return readText(keyLog).find("break 58") != std::string::npos; }, 10s);
+    const std::string log = readText(keyLog);
+    cleanUp();
+    ASSERT_TRUE(arrived) << "key log:\n" << log;
+    EXPECT_EQ(log, "make 42\nbreak 42\nmake 58\nbreak 58\n");
+}
+
+} // namespace
+} // namespace zeb
