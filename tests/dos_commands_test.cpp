@@ -11,6 +11,7 @@ namespace {
 
 TEST(DosCommands, LookUpMatchesWholeWordsOnly)
 {
+    // clang-format off
     const struct {
         const char* word;
         int number;
@@ -20,11 +21,13 @@ TEST(DosCommands, LookUpMatchesWholeWordsOnly)
         {"GRAPHICS", 16}, {"VERIFY", 23}, {"DI", 24},       {"DIRX", 24},  {"DIR/W", 24},
         {"A:", 24},       {"dir", 24},    {"DISKCOPYX", 24}, {"VER", 22},  {" ", 24},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(lookUpDosCommand(c.word), c.number) << '"' << c.word << '"';
 }
 
 TEST(DosCommands, NextDosWordCutsBlankSeparatedWordsInUpperCase)
 {
+    // clang-format off
     const struct {
         const char* line;
         std::vector<std::string> words;     // successive calls from position 0
@@ -39,6 +42,7 @@ TEST(DosCommands, NextDosWordCutsBlankSeparatedWordsInUpperCase)
         {"   ", {""}},
         {"a\xE9z", {"A\xE9Z"}},                      // only a to z change
     };
+    // clang-format on
     for (const auto& c : cases) {
         int position = 0;
         for (const std::string& expected : c.words) {

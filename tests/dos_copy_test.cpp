@@ -12,6 +12,7 @@ namespace {
 
 TEST(DosCopy, MakeTargetNameFillsTheQuestionMarksFromTheSource)
 {
+    // clang-format off
     const struct {
         const char* pattern;
         const char* source;
@@ -25,13 +26,14 @@ TEST(DosCopy, MakeTargetNameFillsTheQuestionMarksFromTheSource)
         {"NEW         ", "FRIENDS     ", "NEW         "},
         {"F?S?????    ", "UFOS     1  ", "FFSS        "},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(makeTargetName(c.pattern, c.source), c.target) << c.pattern;
 }
 
 struct CopyRun {
     CopyOutcome outcome = CopyOutcome::success;
     int copied = 0;
-    std::vector<std::string> presented;   // "target name@slot" as the presenter saw them
+    std::vector<std::string> presented; // "target name@slot" as the presenter saw them
 };
 
 CopyRun copy(Diskettes& d, const char* source, const char* target)
@@ -65,6 +67,7 @@ std::vector<std::string> namesOn(const Diskettes& d, const char* drive)
 
 TEST(DosCopy, OutcomesOfTheFirstContents)
 {
+    // clang-format off
     const struct {
         const char* source;
         const char* target;
@@ -86,6 +89,7 @@ TEST(DosCopy, OutcomesOfTheFirstContents)
         {"FRIENDS", "A:", CopyOutcome::ontoItself, 0, 10240},
         {"*.*", "A:", CopyOutcome::ontoItself, 0, 10240},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Diskettes d = firstContents();
         const CopyRun run = copy(d, c.source, c.target);
@@ -102,11 +106,12 @@ TEST(DosCopy, CopyIntoItsOwnDriveStopsWhenACopyBecomesTheSource)
     const CopyRun run = copy(d, "*.*", "A:*.X");
     EXPECT_EQ(run.outcome, CopyOutcome::ontoItself);
     EXPECT_EQ(run.copied, 3);
-    EXPECT_EQ(run.presented, (std::vector<std::string>{"FRIENDS  X  @97", "UFOS     X  @129",
-                                                        "UFOS     X  @129"}));
-    EXPECT_EQ(namesOn(d, "A"), (std::vector<std::string>{"FRIENDS     ", "UFOS     1  ", "UFOS     2  ",
-                                                         "FRIENDS  X  ", "UFOS     X  "}));
-    EXPECT_EQ(d.freeBytesA, 4412 - 1880 - 1974);                 // the overwrite took no space
+    EXPECT_EQ(
+        run.presented, (std::vector<std::string>{"FRIENDS  X  @97", "UFOS     X  @129", "UFOS     X  @129"}));
+    EXPECT_EQ(namesOn(d, "A"),
+        (std::vector<std::string>{
+            "FRIENDS     ", "UFOS     1  ", "UFOS     2  ", "FRIENDS  X  ", "UFOS     X  "}));
+    EXPECT_EQ(d.freeBytesA, 4412 - 1880 - 1974); // the overwrite took no space
     EXPECT_EQ(slotAt(d.directoryA, 129), "UFOS     X  1974 12-25-79 12:00a");
 }
 
@@ -116,7 +121,7 @@ TEST(DosCopy, WithinOneDriveUnderANewName)
     const CopyRun run = copy(d, "FRIENDS", "A:FRIEND2");
     EXPECT_EQ(run.outcome, CopyOutcome::success);
     EXPECT_EQ(run.presented, std::vector<std::string>{"FRIEND2     @97"});
-    EXPECT_EQ(slotAt(d.directoryA, 97), "FRIEND2     1880 12-31-79 12:06p");   // keeps its icon
+    EXPECT_EQ(slotAt(d.directoryA, 97), "FRIEND2     1880 12-31-79 12:06p"); // keeps its icon
     EXPECT_EQ(d.freeBytesA, 4412 - 1880);
 }
 
@@ -129,23 +134,23 @@ TEST(DosCopy, WritingOverAFileTakesNoSpace)
     EXPECT_EQ(d.freeBytesB, 8266);
     EXPECT_EQ(slotAt(d.directoryB, 1), "NEW         1880 12-31-79 12:06p");
     EXPECT_EQ(copy(d, "*.*", "B:").copied, 3);
-    EXPECT_EQ(copy(d, "*.*", "B:").copied, 3);                   // the second time writes over
-    EXPECT_EQ(namesOn(d, "B"), (std::vector<std::string>{"NEW         ", "FRIENDS     ", "UFOS     1  ",
-                                                         "UFOS     2  "}));
+    EXPECT_EQ(copy(d, "*.*", "B:").copied, 3); // the second time writes over
+    EXPECT_EQ(namesOn(d, "B"),
+        (std::vector<std::string>{"NEW         ", "FRIENDS     ", "UFOS     1  ", "UFOS     2  "}));
     EXPECT_EQ(d.freeBytesB, 8266 - 1880 - 1974 - 1974);
 }
 
 TEST(DosCopy, CopiesUntilTheDisketteIsFull)
 {
     Diskettes d = firstContents();
-    EXPECT_EQ(copy(d, "*.*", "B:").copied, 3);          // 10240 - 5828 = 4412 left
-    EXPECT_EQ(copy(d, "FRIENDS", "B:F1").copied, 1);    // 2532 left
-    const CopyRun full = copy(d, "*.*", "B:*.C");       // FRIENDS.C fits, UFOS.C does not
+    EXPECT_EQ(copy(d, "*.*", "B:").copied, 3); // 10240 - 5828 = 4412 left
+    EXPECT_EQ(copy(d, "FRIENDS", "B:F1").copied, 1); // 2532 left
+    const CopyRun full = copy(d, "*.*", "B:*.C"); // FRIENDS.C fits, UFOS.C does not
     EXPECT_EQ(full.outcome, CopyOutcome::insufficientSpace);
     EXPECT_EQ(full.copied, 1);
     EXPECT_EQ(d.freeBytesB, 652);
     EXPECT_EQ(namesOn(d, "B").size(), 5u);
-    EXPECT_EQ(copy(d, "UFOS.1", "B:").outcome, CopyOutcome::success);   // written over: no space
+    EXPECT_EQ(copy(d, "UFOS.1", "B:").outcome, CopyOutcome::success); // written over: no space
     const CopyRun none = copy(d, "UFOS.1", "B:U9");
     EXPECT_EQ(none.outcome, CopyOutcome::insufficientSpace);
     EXPECT_EQ(none.copied, 0);
@@ -177,7 +182,7 @@ TEST(DosCopy, DiskcopyLeavesDriveBAnExactListOfDriveA)
     Diskettes d = firstContents();
     copy(d, "FRIENDS", "B:X");
     copy(d, "FRIENDS", "A:FRIEND2");
-    emptyDriveB(d);                                      // what DISKCOPY does first
+    emptyDriveB(d); // what DISKCOPY does first
     const CopyRun run = copy(d, "A:*.*", "B:");
     EXPECT_EQ(run.outcome, CopyOutcome::success);
     EXPECT_EQ(run.copied, 4);

@@ -12,6 +12,7 @@ namespace {
 
 TEST(DosDiskettes, ParseFileSpecGivesDriveAndPattern)
 {
+    // clang-format off
     const struct {
         const char* word;
         const char* drive;
@@ -40,6 +41,7 @@ TEST(DosDiskettes, ParseFileSpecGivesDriveAndPattern)
         {".X", "A", "         X  "},
         {"A.B.C", "A", "A        B.C"},           // the first dot counts
     };
+    // clang-format on
     for (const auto& c : cases) {
         const FileSpec spec = parseFileSpec(c.word);
         EXPECT_EQ(spec.drive, c.drive) << c.word;
@@ -67,6 +69,7 @@ std::vector<std::string> listed(const char* word)
 TEST(DosDiskettes, PatternsSelectTheFilesDirLists)
 {
     const std::string friends = "FRIENDS     ", ufos1 = "UFOS     1  ", ufos2 = "UFOS     2  ";
+    // clang-format off
     const struct {
         const char* word;
         std::vector<std::string> names;
@@ -86,6 +89,7 @@ TEST(DosDiskettes, PatternsSelectTheFilesDirLists)
         {"F**", {}},
         {"B:", {}},                                 // drive B starts empty
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(listed(c.word), c.names) << c.word;
 }
 
@@ -100,7 +104,7 @@ TEST(DosDiskettes, FirstContentsSlotsAndIcons)
     EXPECT_EQ(slotAt(d.directoryA, 33), "UFOS     1  1974 12-25-79 12:00a");
     EXPECT_EQ(findFreeSlot(d, "A"), 97);
     EXPECT_EQ(findFreeSlot(d, "B"), 1);
-    EXPECT_EQ(findEntry(d, "A", "????????????", 65).position, 65);   // searches from a slot on
+    EXPECT_EQ(findEntry(d, "A", "????????????", 65).position, 65); // searches from a slot on
     EXPECT_EQ(findEntry(d, "A", "UFOS     2  ", 1).position, 65);
     EXPECT_FALSE(findEntry(d, "A", "????????????", 130).found);
     EXPECT_EQ(fileIcon(slotAt(d.directoryA, 1)), "\x02\x01\x02\x01\x02\x01");

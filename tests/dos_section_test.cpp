@@ -29,7 +29,10 @@ HeadlessResult runAndKeep(const std::string& name, const Options& options, const
     return run;
 }
 
-bool shows(const HeadlessResult& run, const std::string& text) { return run.screens.find(text) != std::string::npos; }
+bool shows(const HeadlessResult& run, const std::string& text)
+{
+    return run.screens.find(text) != std::string::npos;
+}
 
 size_t count(const std::string& text, const std::string& what)
 {
@@ -90,7 +93,7 @@ screen
     EXPECT_TRUE(shows(run, "Volume in drive B has no label"));
     EXPECT_TRUE(shows(run, "Invalid drive specification"));
     EXPECT_TRUE(shows(run, "       2  File(s)  4412  bytes free"));
-    EXPECT_EQ(count(run.screens, "File not found"), 3u + 2u);   // B: and UFOS, on later screens too
+    EXPECT_EQ(count(run.screens, "File not found"), 3u + 2u); // B: and UFOS, on later screens too
     EXPECT_TRUE(shows(run, "THE LIST OF FILES"));
     EXPECT_TRUE(shows(run, "INVALID DRIVE SPECIFICATION"));
 }
@@ -113,9 +116,9 @@ press Enter
 wait 0.5
 screen
 )");
-    EXPECT_TRUE(shows(run, "from A:"));                               // the arrow, during the copy
+    EXPECT_TRUE(shows(run, "from A:")); // the arrow, during the copy
     EXPECT_TRUE(shows(run, "       1  File(s)  8360  bytes free"));
-    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 12u);                 // one pass of twelve steps
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 12u); // one pass of twelve steps
 }
 
 TEST(DosSection, CopyIntoItsOwnDriveStopsAfterThree)
@@ -136,7 +139,7 @@ screen
     EXPECT_TRUE(shows(run, "FRIENDS  X  1880 12-31-79 12:06p"));
     EXPECT_TRUE(shows(run, "UFOS     X  1974 12-25-79 12:00a"));
     EXPECT_TRUE(shows(run, "       5  File(s)  558  bytes free"));
-    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 3u * 24u);            // out and back for each file
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 3u * 24u); // out and back for each file
 }
 
 TEST(DosSection, CopiesUntilTheDisketteIsFull)
@@ -159,7 +162,7 @@ screen
 )");
     // FRIENDS.C still fitted; the count line follows the message.
     EXPECT_NE(lineAfter(run.screens, "Insufficient disk space").find("           1 File(s) copied"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_TRUE(shows(run, "INSUFFICIENT DISK SPACE"));
 }
 
@@ -195,7 +198,7 @@ screen
     EXPECT_TRUE(shows(run, "Format another (Y/N)? y"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)? n"));
     EXPECT_TRUE(shows(run, "THE DISKETTE IS FORMATTED"));
-    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 2u * 3u * 23u);       // two passes of three sweeps
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 2u * 3u * 23u); // two passes of three sweeps
 }
 
 TEST(DosSection, DiskcopyReplacesWhatDriveBHeld)
@@ -252,9 +255,9 @@ screen
 )");
     EXPECT_TRUE(shows(run, "Invalid date"));
     EXPECT_TRUE(shows(run, "INVALID DATE"));
-    EXPECT_TRUE(shows(run, "Current date is 02-29-1984"));         // the machine's calendar moved
+    EXPECT_TRUE(shows(run, "Current date is 02-29-1984")); // the machine's calendar moved
     EXPECT_NE(run.trace.find(" date 02-29-1984\n"), std::string::npos);
-    EXPECT_NE(run.trace.find(" page 6 19\n"), std::string::npos);   // DATE moved on by itself
+    EXPECT_NE(run.trace.find(" page 6 19\n"), std::string::npos); // DATE moved on by itself
 }
 
 TEST(DosSection, TimeOnAPracticePagePutsTheDiskettesBack)
@@ -285,8 +288,8 @@ screen
     EXPECT_TRUE(shows(run, "INVALID TIME"));
     EXPECT_NE(run.trace.find(" time 14:05:00\n"), std::string::npos);
     EXPECT_NE(run.trace.find(" page 6 21\n"), std::string::npos);
-    EXPECT_TRUE(shows(run, "DISKCOPY A: B:"));                      // page 21's instruction
-    EXPECT_TRUE(shows(run, "FILE NOT FOUND"));                      // B is empty again
+    EXPECT_TRUE(shows(run, "DISKCOPY A: B:")); // page 21's instruction
+    EXPECT_TRUE(shows(run, "FILE NOT FOUND")); // B is empty again
 }
 
 TEST(DosSection, CtrlAltDelRestartsDelAloneDoesNot)
@@ -303,7 +306,7 @@ wait 0.5
 screen
 )");
     EXPECT_NE(run.trace.find(" page 6 16\n"), std::string::npos);
-    EXPECT_EQ(run.trace.find(" tone 75 1\n"), std::string::npos);   // no next-page click
+    EXPECT_EQ(run.trace.find(" tone 75 1\n"), std::string::npos); // no next-page click
     EXPECT_TRUE(shows(run, "Enter new date:"));
 }
 
@@ -330,7 +333,7 @@ screen
     const size_t secondKey = run.trace.find(" cmd 1\n", firstKey + 1);
     ASSERT_NE(secondKey, std::string::npos);
     EXPECT_GT(run.trace.find(" page 6 20\n"), secondKey);
-    EXPECT_EQ(count(run.screens, "DIR FOR ANOTHER DRIVE"), 1u);     // on the second screen
+    EXPECT_EQ(count(run.screens, "DIR FOR ANOTHER DRIVE"), 1u); // on the second screen
 }
 
 TEST(DosSection, ComingBackOntoTheLastPageStartsTheWindowAfresh)
@@ -395,7 +398,7 @@ TEST(DosSection, TheSlideOfPageEightClicksTwiceAStepAndGivesWayToAPageKey)
     ASSERT_NE(nextPage, std::string::npos) << cut.trace;
     const double keyAt = std::stod(cut.trace.substr(cut.trace.rfind('\n', key) + 1));
     const double pageAt = std::stod(cut.trace.substr(cut.trace.rfind('\n', nextPage) + 1));
-    EXPECT_LT(pageAt - keyAt, 0.35);                  // at most the step's own 0.1 s pause later
+    EXPECT_LT(pageAt - keyAt, 0.35); // at most the step's own 0.1 s pause later
 }
 
 } // namespace

@@ -30,14 +30,23 @@ constexpr float iconSeconds = 0.5f;
 constexpr int stepToneHz = 37;
 constexpr int pictureUnitA = 79;
 constexpr int pictureUnitB = 80;
-constexpr int directionUnitA = 110;          // copying from drive A
-constexpr int directionUnitB = 111;          // copying from drive B
+constexpr int directionUnitA = 110; // copying from drive A
+constexpr int directionUnitB = 111; // copying from drive B
 constexpr int sameDriveUnitA = 117;
 constexpr int sameDriveUnitB = 116;
 
-int listColumnOf(std::string_view drive) { return drive == "A" ? listColumnA : listColumnB; }
-int pictureOf(std::string_view drive) { return drive == "A" ? pictureUnitA : pictureUnitB; }
-bool isDrive(std::string_view drive) { return drive == "A" || drive == "B"; }
+int listColumnOf(std::string_view drive)
+{
+    return drive == "A" ? listColumnA : listColumnB;
+}
+int pictureOf(std::string_view drive)
+{
+    return drive == "A" ? pictureUnitA : pictureUnitB;
+}
+bool isDrive(std::string_view drive)
+{
+    return drive == "A" || drive == "B";
+}
 
 enum class CopyStep { noMoreFiles, copied, stopped };
 
@@ -71,8 +80,8 @@ CopyStep copyOneFile(Diskettes& d, CopyState& copy, const CopyPresenter& present
     copy.movingIcon = fileIcon(source.entry);
     if (present) present(copy);
     std::string& target = directoryOf(d, copy.targetDrive);
-    target.replace(static_cast<size_t>(slot - 1), slotLength,
-                   copy.targetName + source.entry.substr(patternLength));
+    target.replace(
+        static_cast<size_t>(slot - 1), slotLength, copy.targetName + source.entry.substr(patternLength));
     copy.copiedCount += 1;
     return CopyStep::copied;
 }
@@ -188,8 +197,8 @@ std::string makeTargetName(std::string_view targetPattern, std::string_view sour
     return name;
 }
 
-CopyOutcome copyFiles(Diskettes& d, CopyState& copy, std::string_view sourceWord,
-                      std::string_view targetWord, const CopyPresenter& present)
+CopyOutcome copyFiles(Diskettes& d, CopyState& copy, std::string_view sourceWord, std::string_view targetWord,
+    const CopyPresenter& present)
 {
     copy.copiedCount = 0;
     const FileSpec source = parseFileSpec(sourceWord);
@@ -236,8 +245,8 @@ void copyCommand(Course& c, DosState& dos)
     const std::string sourceWord = dos.dosWord;
     nextDosWord(dos);
     const std::string targetWord = dos.dosWord;
-    const CopyOutcome outcome = copyFiles(dos.diskettes, copy, sourceWord, targetWord,
-                                          [&](const CopyState&) { presentCopy(c, dos); });
+    const CopyOutcome outcome = copyFiles(
+        dos.diskettes, copy, sourceWord, targetWord, [&](const CopyState&) { presentCopy(c, dos); });
     switch (outcome) {
     case CopyOutcome::invalidDrive:
         nextDosLine(c, dos);

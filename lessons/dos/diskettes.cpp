@@ -23,7 +23,7 @@ constexpr std::string_view firstDirectoryA = "FRIENDS     1880 12-31-79 12:06p"
                                              "                                "
                                              "                                ";
 static_assert(firstDirectoryA.size() == directoryLength);
-constexpr int firstFreeBytesA = disketteBytes - 1880 - 1974 - 1974;   // 4412
+constexpr int firstFreeBytesA = disketteBytes - 1880 - 1974 - 1974; // 4412
 
 // The first '*' becomes '?' and the part is filled with '?' to `length`; without one, blanks.
 std::string widenPart(std::string part, size_t length)
@@ -50,7 +50,10 @@ const std::string& directoryOf(const Diskettes& d, std::string_view drive)
     return drive == "A" ? d.directoryA : d.directoryB;
 }
 
-int& freeBytesOf(Diskettes& d, std::string_view drive) { return drive == "A" ? d.freeBytesA : d.freeBytesB; }
+int& freeBytesOf(Diskettes& d, std::string_view drive)
+{
+    return drive == "A" ? d.freeBytesA : d.freeBytesB;
+}
 
 void resetDiskettes(Diskettes& d)
 {
@@ -86,8 +89,8 @@ FileSpec parseFileSpec(std::string_view word)
     const size_t dot = word.find('.');
     if (dot == std::string_view::npos) {
         const std::string name(word.substr(0, 8));
-        if (name.empty()) return spec;               // a drive alone names no file
-        spec.pattern = widenPart(name, 8) + "    ";  // the separator and an empty extension
+        if (name.empty()) return spec; // a drive alone names no file
+        spec.pattern = widenPart(name, 8) + "    "; // the separator and an empty extension
         return spec;
     }
     // The ninth character of the name part stands for the separator: '?' after a '*'.
@@ -130,8 +133,8 @@ int findFreeSlot(const Diskettes& d, std::string_view drive)
 std::string fileIcon(std::string_view entry)
 {
     const bool afternoon = entry.size() >= slotLength && entry[slotLength - 1] == 'p';
-    const char first = afternoon ? '\x02' : '\xEA';     // black face / capital omega
-    const char second = afternoon ? '\x01' : '\xEF';    // white face / intersection
+    const char first = afternoon ? '\x02' : '\xEA'; // black face / capital omega
+    const char second = afternoon ? '\x01' : '\xEF'; // white face / intersection
     std::string icon;
     for (int i = 0; i < iconLength / 2; ++i) icon += std::string{first, second};
     return icon;
@@ -191,8 +194,9 @@ void dirCommand(Course& c, DosState& dos)
         dos.dosErrorShown = 1;
         return;
     }
-    printLine(m, "      " + integerItem(count) + " File(s) " +
-                     integerItem(freeBytesOf(dos.diskettes, spec.drive)) + " bytes free");
+    printLine(m,
+        "      " + integerItem(count) + " File(s) " + integerItem(freeBytesOf(dos.diskettes, spec.drive)) +
+            " bytes free");
     clearLowerArea(c);
     showFeedbackUnit(c, 73);
 }

@@ -14,10 +14,10 @@ struct DosState;
 
 constexpr int slotLength = 32;
 constexpr int slotCount = 5;
-constexpr int directoryLength = slotLength * slotCount;   // 160
+constexpr int directoryLength = slotLength * slotCount; // 160
 constexpr int disketteBytes = 10240;
-constexpr int lastSlotPosition = slotLength * (slotCount - 1) + 1;   // 129
-constexpr int patternLength = 12;                          // name, separator, extension
+constexpr int lastSlotPosition = slotLength * (slotCount - 1) + 1; // 129
+constexpr int patternLength = 12; // name, separator, extension
 
 // Slot k (1..5) starts at character 32 x (k - 1) + 1; operations name a slot by that position.
 struct Diskettes {
@@ -42,8 +42,8 @@ std::string slotAt(const std::string& directory, int position);
 bool isFreeSlot(const std::string& directory, int position);
 
 struct FileSpec {
-    std::string drive = "A";       // the text before the first ':', or "A"
-    std::string pattern;           // 12 characters, or empty when the word names no file
+    std::string drive = "A"; // the text before the first ':', or "A"
+    std::string pattern; // 12 characters, or empty when the word names no file
 };
 
 // From an upper-case word: drive, name cut to 8, extension cut to 3, the first '*' of each part

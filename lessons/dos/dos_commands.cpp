@@ -42,11 +42,11 @@ std::string nextDosWord(std::string_view line, int& position)
 
 int lookUpDosCommand(std::string_view word)
 {
-    const int lastStart = static_cast<int>(DosCommandTable.size()) - fieldLength;
+    const int lastStart = static_cast<int>(dosCommandTable.size()) - fieldLength;
     int position = 1;
-    std::string_view field;                    // "" at first: an empty word never enters the loop
+    std::string_view field; // "" at first: an empty word never enters the loop
     while (field != word && position < lastStart) {
-        field = DosCommandTable.substr(static_cast<size_t>(position - 1), fieldLength);
+        field = dosCommandTable.substr(static_cast<size_t>(position - 1), fieldLength);
         const size_t blank = field.find(' ');
         if (blank != std::string_view::npos) field = field.substr(0, blank);
         position += fieldLength;

@@ -8,11 +8,11 @@
 namespace zeb {
 
 // 25 fields of 8 characters, each a command word padded with blanks; fields 24 and 25 are blank.
-inline constexpr std::string_view DosCommandTable =
+inline constexpr std::string_view dosCommandTable =
     "DIR     FORMAT  COPY    DISKCOPYDATE    TIME    RENAME  CLS     ERASE   CHKDSK  DEL     "
     "TYPE    ASSIGN  COMP    DISKCOMPGRAPHICSMODE    PAUSE   PRINT   RECOVER SYS     VER     "
     "VERIFY                  ";
-static_assert(DosCommandTable.size() == 200);
+static_assert(dosCommandTable.size() == 200);
 
 // The command numbers the interpreter dispatches on.
 enum DosCommandNumber : int {
@@ -23,7 +23,7 @@ enum DosCommandNumber : int {
     diskcopyNumber = 4,
     dateNumber = 5,
     timeNumber = 6,
-    lastKnownNumber = 23,        // 7..23: recognised but not practised
+    lastKnownNumber = 23, // 7..23: recognised but not practised
     unknownCommand = 24,
 };
 

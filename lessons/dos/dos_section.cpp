@@ -15,9 +15,12 @@ namespace zeb {
 
 namespace {
 
-constexpr int restingUnit = 15;           // the demonstration area at rest, drawn on leaving
+constexpr int restingUnit = 15; // the demonstration area at rest, drawn on leaving
 
-bool isPageKey(int command) { return command == 1 || command == 3; }
+bool isPageKey(int command)
+{
+    return command == 1 || command == 3;
+}
 
 void pageColours(Course& c)
 {
@@ -80,7 +83,7 @@ void runDosPage(Course& c, DosState& dos)
     case 16: datePage(c, dos); return;
     case 17: timePage(c, dos); return;
     case 18: bannerPage(c, dos); return;
-    default: commandPage(c, dos); return;        // 19 to 23
+    default: commandPage(c, dos); return; // 19 to 23
     }
 }
 
@@ -160,9 +163,9 @@ void slidePage(Course& c, DosState& dos)
     showUnit(c, 60);
     pauseOrCommandFor(c, 1);
     if (e.navCommand != 0) return;
-    beep(c, 60);                              // the sound-off byte as read last
+    beep(c, 60); // the sound-off byte as read last
     slideLowerParts(c, dos);
-    pauseOrCommand(c);                        // the 0.1 second left by the step
+    pauseOrCommand(c); // the 0.1 second left by the step
     if (e.navCommand != 0) return;
     showUnit(c, 61);
     pauseOrCommandFor(c, 0.1f);

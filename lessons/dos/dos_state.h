@@ -13,10 +13,10 @@ namespace zeb {
 
 constexpr int dosWindowTop = 1;
 constexpr int dosWindowLines = 8;
-constexpr int dosTextColumn = 13;      // column 12 is the window's blank margin
-constexpr int dosTypingColumn = 15;    // behind the prompt "A>"
+constexpr int dosTextColumn = 13; // column 12 is the window's blank margin
+constexpr int dosTypingColumn = 15; // behind the prompt "A>"
 constexpr int dosLastTypingColumn = 52;
-constexpr int sectionEntered = 10;     // lastNavCommand right after the section was entered
+constexpr int sectionEntered = 10; // lastNavCommand right after the section was entered
 
 // The line editor of the practice: input.inputRow is the window line last written (0: none yet).
 inline InputLineState dosInputLine()

@@ -28,7 +28,10 @@ void showFeedbackUnit(Course& c, int unit)
     if (unit == 80) showUnit(c, 126);
 }
 
-void clearLowerArea(Course& c) { drawRequest(c, lowerAreaTop, 1, 14, 80, blankUnit, 7, 1); }
+void clearLowerArea(Course& c)
+{
+    drawRequest(c, lowerAreaTop, 1, 14, 80, blankUnit, 7, 1);
+}
 
 void nextDosLine(Course& c, DosState& dos)
 {
@@ -88,7 +91,10 @@ std::string askYesNo(Course& c, DosState& dos, int column)
     return answer;
 }
 
-void nextDosWord(DosState& dos) { dos.dosWord = nextDosWord(dos.input.inputLine, dos.dosWordPosition); }
+void nextDosWord(DosState& dos)
+{
+    dos.dosWord = nextDosWord(dos.input.inputLine, dos.dosWordPosition);
+}
 
 void runDosCommand(Course& c, DosState& dos)
 {
@@ -114,7 +120,7 @@ void runDosCommand(Course& c, DosState& dos)
         showFeedbackUnit(c, badCommandUnit);
         dos.dosErrorShown = 1;
         return;
-    default:                                    // recognised, but not part of the practice
+    default: // recognised, but not part of the practice
         clearLowerArea(c);
         showFeedbackUnit(c, notPractisedUnit);
         dos.dosErrorShown = 1;

@@ -17,7 +17,7 @@ namespace zeb {
 
 namespace {
 
-constexpr int answerColumn = 29;          // behind "Enter new date:" and a blank
+constexpr int answerColumn = 29; // behind "Enter new date:" and a blank
 constexpr int delScanCode = 83;
 constexpr uint8_t ctrlHeld = 0x20;
 constexpr uint8_t altHeld = 0x40;
