@@ -201,6 +201,40 @@ screen
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 2u * 3u * 23u); // two passes of three sweeps
 }
 
+TEST(DosSection, FormatRefusesOtherDrivesAndTakesAPageKeyForTheKey)
+{
+    const HeadlessResult run = runHeadlessScript(dosPage(22), R"(
+wait 0.5
+type FORMAT
+press Enter
+wait 0.5
+screen
+press PgDn
+wait 0.5
+type format b
+press Enter
+wait 0.5
+screen
+press PgDn
+wait 0.5
+type format b:
+press Enter
+wait 0.5
+press PgDn
+wait 10
+screen
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(shows(run, "DRIVE A IS NOT FORMATTED HERE"));
+    EXPECT_TRUE(shows(run, "Invalid drive specification"));
+    // The page key at "strike any key" lets the formatting run to its end; the question then
+    // returns at once and the page key takes the learner on, without the closing explanation.
+    EXPECT_EQ(count(run.trace, " tone 37 1\n"), 3u * 23u);
+    EXPECT_NE(run.trace.find(" page 6 23\n"), std::string::npos);
+    EXPECT_FALSE(shows(run, "THE DISKETTE IS FORMATTED"));
+    EXPECT_TRUE(shows(run, "Format another (Y/N)?"));
+}
+
 TEST(DosSection, DiskcopyReplacesWhatDriveBHeld)
 {
     const HeadlessResult run = runAndKeep("diskcopy", dosPage(21), R"(
