@@ -18,7 +18,7 @@ struct Options {
     DisplayKind display = DisplayKind::colour80;
     Phosphor phosphor = Phosphor::green;
     bool soundOn = true; // the resident module's sound-off byte at start
-    bool audio = true; // --sound off also keeps the audio device closed
+    bool audio = true; // open the audio device (Esc can switch the sound on even after --sound off)
     int volume = 70; // 0..100
     Aspect aspect = Aspect::fourByThree;
     bool sharpScaling = false;
