@@ -71,6 +71,7 @@ void moveCivilTo(Machine& m, int64_t newCivilNanos)
 {
     m.calendar.offsetNanos += newCivilNanos - civilNanos(m);
     m.calendar.lastReadDay = floorDiv(newCivilNanos, nanosPerDay);
+    m.nextTickAtNanos = 0; // the tick boundaries have moved with the calendar
     updateTicks(m);
     markChanged(m);
 }
@@ -97,6 +98,7 @@ void startCalendar(Machine& m, int64_t civilSecondsAtStart)
     m.calendar.startCivilSeconds = civilSecondsAtStart;
     m.calendar.offsetNanos = -machineNanos(m); // the given time is the time now
     m.calendar.lastReadDay = floorDiv(civilSecondsAtStart, 86400);
+    m.nextTickAtNanos = 0;
     updateTicks(m);
 }
 

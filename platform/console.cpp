@@ -76,7 +76,8 @@ void writeGlyph(Machine& m, uint8_t character)
 void drawKeyLabels(Machine& m)
 {
     const uint8_t normal = currentAttribute(m);
-    const uint8_t label = (m.console.background & 7) == 0 ? 0x70 : 0x07;
+    // Reverse video on background 0 only; background 8 looks like 0 but takes the other form.
+    const uint8_t label = m.console.background == 0 ? 0x70 : 0x07;
     for (int key = 0; key < 10; ++key) {
         const int first = key * 8 + 1;
         putCell(m, 25, first, static_cast<uint8_t>(key == 9 ? '0' : '1' + key), normal);

@@ -1,11 +1,20 @@
 // The machine's shared services: polling the host, its time, trace and notices, and memory.
 #include "machine.h"
 
+#include "clock.h"
+
 namespace zeb {
 
 void pollHost(Machine& machine)
 {
-    if (machine.generation == machine.polledGeneration) {
+    // A new tick is news as well: the course's waits spin on the clock, and the readings just
+    // after a tick must see that tick, not the next one. Counting them as idle would let a host
+    // skip ahead a whole tick at the first of them (a stopwatch started after a wait would read
+    // a tick at once, and every wait would last a tick or two longer than asked).
+    const int64_t now = machineNanos(machine);
+    const bool newTick = now >= machine.nextTickAtNanos;
+    if (newTick) machine.nextTickAtNanos = nextTickNanos(machine);
+    if (machine.generation == machine.polledGeneration && !newTick) {
         ++machine.idlePolls;
     } else {
         machine.polledGeneration = machine.generation;

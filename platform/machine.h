@@ -136,7 +136,8 @@ struct Machine;
 struct Host {
     void* self = nullptr;
     // Every cheap poll of the course lands here. idlePolls counts the polls in a row that saw
-    // no change of the machine; a host may then sleep (real time) or jump (virtual time).
+    // no change of the machine and no new tick; a host may then sleep (real time) or jump
+    // (virtual time).
     void (*poll)(void* self, Machine& machine, int idlePolls) = nullptr;
     // Machine time in nanoseconds since the run started.
     int64_t (*nowNanos)(void* self) = nullptr;
@@ -164,9 +165,11 @@ struct Machine {
     uint64_t generation = 0; // bumped by every visible change; idle polls see none
     uint64_t polledGeneration = 0;
     int idlePolls = 0;
+    int64_t nextTickAtNanos = 0; // machine time of the next tick boundary; 0: find it again
 };
 
-// Let the host take input and move time on; called by every cheap poll.
+// Let the host take input and move time on; called by every cheap poll. A poll is idle when
+// neither the machine nor the tick count has changed since the poll before it.
 void pollHost(Machine& machine);
 // Machine time in nanoseconds since the run started.
 int64_t machineNanos(const Machine& machine);

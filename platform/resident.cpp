@@ -78,11 +78,13 @@ void trackModifiers(Machine& m, const KeyEvent& e)
     setSharedByte(m, keyStateByte, state);
 }
 
-void toggleLock(Machine& m, uint8_t flagBit, uint8_t lightBit)
+void toggleLock(Machine& m, uint8_t flagBit)
 {
-    m.bios.shiftFlags ^= flagBit;
-    // The keyboard's lights follow the lock states, as the keyboard service sets them.
-    m.ports.lockLights ^= lightBit;
+    const uint8_t flags = m.bios.shiftFlags ^= flagBit;
+    // The keyboard service sends the keyboard all three lock states after a change, so lights
+    // that a lesson set by hand (all three on, say) give way to the real states.
+    m.ports.lockLights = static_cast<uint8_t>(((flags & capsLockBit) ? capsLight : 0) |
+        ((flags & numLockBit) ? numLight : 0) | ((flags & scrollLockBit) ? scrollLight : 0));
     markChanged(m);
     traceEvent(m, "lights", std::to_string(m.ports.lockLights));
 }
@@ -159,9 +161,9 @@ void residentKeyEvent(Machine& m, const KeyEvent& e)
         return;
     }
     if (scan == capsLockScan || scan == numLockScan || scan == scrollLockScan) {
-        if (scan == capsLockScan) toggleLock(m, capsLockBit, capsLight);
-        if (scan == numLockScan) toggleLock(m, numLockBit, numLight);
-        if (scan == scrollLockScan) toggleLock(m, scrollLockBit, scrollLight);
+        if (scan == capsLockScan) toggleLock(m, capsLockBit);
+        if (scan == numLockScan) toggleLock(m, numLockBit);
+        if (scan == scrollLockScan) toggleLock(m, scrollLockBit);
         if (mode == 8) putKey(m, static_cast<uint16_t>(scan << 8));
         return;
     }

@@ -139,6 +139,13 @@ TEST_F(ConsoleTest, KeyLabelRowTakesRow25)
     EXPECT_EQ(cellAt(m, 25, 10).attribute, 0x70); // the text in reverse on background 0
     EXPECT_EQ(cellAt(m, 25, 14).attribute, 0x07); // the filling blanks
     EXPECT_EQ(rowText(m, 25).substr(72, 1), "0"); // key 10 is numbered 0
+    setColor(m, 7, 1);
+    clearScreen(m); // redraws the labels: light grey on black on any other background
+    EXPECT_EQ(cellAt(m, 25, 10).attribute, 0x07);
+    EXPECT_EQ(cellAt(m, 25, 9).attribute, 0x17);
+    setColor(m, 7, 8); // looks like background 0, but is not 0
+    clearScreen(m);
+    EXPECT_EQ(cellAt(m, 25, 10).attribute, 0x07);
     showKeyLabels(m, 0);
     EXPECT_EQ(errorOf([&] { locate(m, 25, 1); }), 0);
     EXPECT_EQ(rowText(m, 25), std::string(80, ' '));

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/course_files.h"
 #include "platform/host/key_names.h"
+#include "platform/ports.h"
 #include "platform/resident.h"
 
 namespace zeb {
@@ -119,6 +120,25 @@ TEST(KeyboardFilter, KeyStateByteFollowsTheModifiers)
     residentKeyEvent(m, {42, false, true, -1});
     residentKeyEvent(m, {29, false, true, -1});
     EXPECT_EQ(readSharedByte(m, keyStateByte), 0x40);
+}
+
+TEST(KeyboardFilter, LockKeysSetTheLightsToTheLockStates)
+{
+    Machine m;
+    test::FakeHost host;
+    test::attachFakeHost(m, host);
+    installResidentModule(m, false);
+    auto press = [&](uint8_t scan) {
+        residentKeyEvent(m, {scan, false, false, -1});
+        residentKeyEvent(m, {scan, false, true, -1});
+    };
+    press(69); // Num Lock on
+    EXPECT_EQ(m.ports.lockLights, 2);
+    outPort(m, 0x60, 0xED); // a lesson turns all three lights on by hand
+    outPort(m, 0x60, 7);
+    press(58); // Caps Lock on: the lights show the two locks that are on, not 7 with Caps off
+    EXPECT_EQ(m.ports.lockLights, 2 | 4);
+    EXPECT_EQ(m.bios.shiftFlags & (numLockBit | capsLockBit | scrollLockBit), numLockBit | capsLockBit);
 }
 
 TEST(ResidentLoader, ReadsThroughItsVectorAndRefusesWhatDoesNotFit)

@@ -1,9 +1,13 @@
 // The stopwatch and the four waits, in the machine's time.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/waits.h"
 #include "fake_host.h"
+#include "golden.h"
 #include "platform/clock.h"
+#include "platform/host/headless.h"
 #include "platform/resident.h"
 
 namespace zeb {
@@ -86,6 +90,33 @@ TEST_F(WaitsTest, AClockSteppingBackDoesNotStretchAWait)
     };
     pauseFor(course, 3);
     EXPECT_NEAR(seconds(), 3, 0.12);
+}
+
+// The headless host jumps to the next tick once the course only spins; the readings right after
+// a tick must still see that tick, or every wait would run a tick or two long.
+TEST(WaitsOnTheHeadlessHost, LastTheTicksTheyAskFor)
+{
+    HeadlessHost host;
+    std::string error;
+    ASSERT_TRUE(parseScript("wait 100\n", host.steps, error));
+    Machine m;
+    attachHeadlessHost(m, host);
+    configureMachine(m, test::headlessOptions());
+    Course course(m);
+    course.engine.keyboardSegment = vectorSegment(m, 9);
+    course.engine.keyboardOffset = vectorOffset(m, 9);
+    const double tick = 65536.0 / 1193180.0;
+    auto secondsOf = [&](const std::function<void()>& wait) {
+        const int64_t start = host.nowNanos;
+        wait();
+        return static_cast<double>(host.nowNanos - start) / 1e9;
+    };
+    pauseFor(course, 1); // from here on every wait starts just after a tick
+    startStopwatch(course);
+    EXPECT_EQ(course.waits.elapsedSeconds, 0); // the second reading sees the same tick
+    EXPECT_NEAR(secondsOf([&] { pauseFor(course, 1); }), 19 * tick, 0.001);
+    EXPECT_NEAR(secondsOf([&] { pauseOrCommandFor(course, 0.06f); }), 2 * tick, 0.001);
+    EXPECT_NEAR(secondsOf([&] { pauseFor(course, 0.06f); }), 2 * tick, 0.001);
 }
 
 } // namespace
