@@ -44,7 +44,8 @@ Hosts:
                         where the course runs (default: a window when a display is
                         available, otherwise the terminal)
   --script FILE|-       headless: the script to run (- reads standard input)
-  --trace FILE          headless: write a trace of tones, pages, commands, ...
+  --trace FILE          headless and window: write a trace of tones, pages,
+                        commands, ... (ZEB_TRACE_KEYS=1 adds the window's key events)
 
 The machine:
   --display colour|mono|colour40
@@ -84,7 +85,9 @@ Host keys (window and terminal):
   F12 then B            Ctrl+Break       F12 then P   Print Screen
   F12 then C            Caps Lock        F12 then N   Num Lock
   F12 then S            Scroll Lock      F12 then D   Ctrl+Alt+Del
-  F12 then Q            quit             F12 then F12 a screenshot (window)
+  F12 then Q            quit
+  F12 then F12          a picture of the screen (window), into your pictures folder
+  F12 then W            a picture of the window as shown, into your pictures folder
 )";
 }
 

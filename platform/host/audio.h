@@ -1,0 +1,77 @@
+// The speaker through an SDL audio device, for the window and the terminal host. The audio
+// thread is the tone queue's player: it takes the entries of machine.speaker on the audio
+// timeline, counted in samples (so that durations are exact to the sample), and plays each as a
+// band-limited square wave (no aliasing at high notes) with short ramps at starts and stops (no
+// clicks). Without a device the same timeline runs silently on the clock (speakerAdvance).
+// Relies on the machine record and the speaker's queue rules; SDL stays inside audio.cpp.
+//
+// Use from a host:
+//   AudioDevice audio;
+//   AudioSettings settings;            // volume, and a wake-up for the host's idle wait
+//   if (!openAudio(m, settings, audio)) std::cerr << audio.error;   // the run goes on silently
+//   ... in every host poll:  if (audioPoll(m, audio, nowNanos)) return;  (before any sleep)
+//   ... in the idle rule:    idleWakeNanos(m, now, !audioIsOpen(audio))   (realtime.h)
+//   closeAudio(audio);                  // also done by ~AudioDevice
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace zeb {
+
+constexpr int audioSampleRate = 48000;
+// 512 frames are 10.7 ms: with the device's own buffering an output latency of 20 to 40 ms.
+constexpr int audioBufferFrames = 512;
+// Every start and stop ramps over this time, from the boundary on (a start ramps up after the
+// tone's first sample, a stop ramps down after its last).
+constexpr double audioRampSeconds = 0.002;
+
+struct AudioSettings {
+    int volume = 70; // 0..100; 0 plays silence, the timeline still runs
+    int sampleRate = audioSampleRate;
+    int bufferFrames = audioBufferFrames;
+    // Called on the audio thread whenever it has changed the speaker's state (a tone ended, an
+    // entry left the queue), so that a host asleep in its idle wait gets up at once: the course
+    // may be waiting for "the tone before it has finished". Must be safe from any thread.
+    void (*wake)(void* context) = nullptr;
+    void* wakeContext = nullptr;
+};
+
+struct AudioRenderer; // the audio thread's state (audio.cpp)
+
+struct AudioDevice {
+    uint32_t deviceId = 0; // SDL's device, 0 when none is open
+    bool subsystemStarted = false; // openAudio started SDL's audio subsystem
+    std::unique_ptr<AudioRenderer> renderer; // present while the audio timeline drives the speaker
+    std::string error; // why openAudio failed
+
+    AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+    ~AudioDevice(); // closes the device
+};
+
+// Opens the default output (48 kHz mono) and starts playing the machine's tone queue. When SDL
+// has not been started yet (a sound-only host) SDL's signal handlers are kept off. False, with
+// the reason in device.error, when there is no device: the speaker then runs on the clock.
+bool openAudio(Machine& m, const AudioSettings& settings, AudioDevice& device);
+// Stops the audio thread and closes the device; the speaker goes back to the clock.
+void closeAudio(AudioDevice& device);
+// True while the audio timeline, not the clock, drives the speaker.
+bool audioIsOpen(const AudioDevice& device);
+
+// Call from every host poll, on the course's thread, before the idle rule. With a device: brings
+// the audio thread's changes into the machine (the trace of started tones, the change count
+// that ends the course's idle spin). Without one: speakerAdvance(m, nowNanos). True when the
+// speaker's state changed: the course may now go on, so the poll must not sleep.
+bool audioPoll(Machine& m, AudioDevice& device, int64_t nowNanos);
+
+// The audio thread's work without a device, for tests: startAudioTimeline makes the renderer
+// (as openAudio does), renderAudio fills `frames` mono samples as one device callback would.
+void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device);
+void renderAudio(AudioDevice& device, float* out, int frames);
+
+} // namespace zeb

@@ -1,0 +1,321 @@
+// The speaker on the audio timeline: tones and music strings come out with their frequency and a
+// length exact to the sample, foreground notes follow each other without gaps, tone(f, 0) cuts
+// off at once, and high notes carry no aliases. First on the renderer alone (a host whose every
+// poll is one audio callback), then through SDL's disk audio driver, a real device thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/host/audio.h"
+#include "platform/host/realtime.h"
+#include "platform/speaker.h"
+
+namespace zeb {
+namespace {
+
+constexpr double sampleRate = audioSampleRate;
+const int rampFrames = static_cast<int>(std::lround(audioRampSeconds * sampleRate));
+
+// Samples of a duration in 1/32 ticks, as a real number: the length the audio must match.
+double exactSamples(int64_t thirtySeconds)
+{
+    return thirtySeconds * 2048.0 * sampleRate / 1193180.0;
+}
+
+// A run of sound between silences (exact zeros: the renderer's silence is 0).
+struct Burst {
+    int64_t first = 0; // first sample not 0
+    int64_t last = 0; // last sample not 0
+    double frequencyHz = 0;
+    // The tone's own length: the start's first sample is 0 (phase 0) and the stop's ramp runs
+    // rampFrames - 1 samples past the tone's end.
+    double soundingSamples() const { return static_cast<double>(last - first + 1) - rampFrames + 2; }
+};
+
+double frequencyOf(const std::vector<float>& s, int64_t from, int64_t to)
+{
+    double firstCrossing = -1, lastCrossing = -1;
+    int crossings = 0;
+    for (int64_t i = from; i + 1 < to; ++i) {
+        if (s[i] < 0 && s[i + 1] >= 0) {
+            const double at = i + s[i] / (s[i] - s[i + 1]);
+            if (firstCrossing < 0) firstCrossing = at;
+            lastCrossing = at;
+            ++crossings;
+        }
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * sampleRate / (lastCrossing - firstCrossing);
+}
+
+std::vector<Burst> burstsOf(const std::vector<float>& s)
+{
+    std::vector<Burst> bursts;
+    constexpr int quietRun = 32; // zeros in a row that end a burst
+    int64_t i = 0;
+    const auto n = static_cast<int64_t>(s.size());
+    while (i < n) {
+        while (i < n && s[i] == 0) ++i;
+        if (i >= n) break;
+        Burst b;
+        b.first = i;
+        int64_t zeros = 0;
+        for (; i < n && zeros < quietRun; ++i) {
+            if (s[i] == 0) {
+                ++zeros;
+            } else {
+                zeros = 0;
+                b.last = i;
+            }
+        }
+        b.frequencyHz = frequencyOf(s, b.first + rampFrames, b.last - rampFrames);
+        bursts.push_back(b);
+    }
+    return bursts;
+}
+
+// Power at one frequency (Hann window), for the spectrum checks.
+double powerAt(const std::vector<float>& s, int64_t from, int64_t count, double frequencyHz)
+{
+    const double w = 2 * M_PI * frequencyHz / sampleRate;
+    double re = 0, im = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / (count - 1));
+        re += hann * s[from + i] * std::cos(w * i);
+        im -= hann * s[from + i] * std::sin(w * i);
+    }
+    return re * re + im * im;
+}
+
+// A host whose every poll is one audio callback: the course answers the audio thread at once,
+// and machine time is the audio played so far.
+struct CallbackHost {
+    AudioDevice device;
+    std::vector<float> samples;
+    std::vector<std::string> tones; // the trace's tone lines
+    int frames = audioBufferFrames;
+    int polls = 0;
+};
+
+struct AudioTimelineTest : ::testing::Test {
+    Machine m;
+    CallbackHost host;
+    void SetUp() override
+    {
+        m.host.self = &host;
+        m.host.poll = [](void* self, Machine& machine, int idlePolls) {
+            auto& h = *static_cast<CallbackHost*>(self);
+            if (idlePolls == 0) return; // the course is busy: no time passes
+            if (++h.polls > 200'000) throw std::runtime_error("the speaker never got done");
+            const size_t at = h.samples.size();
+            h.samples.resize(at + h.frames);
+            renderAudio(h.device, &h.samples[at], h.frames);
+            audioPoll(machine, h.device, 0);
+        };
+        m.host.nowNanos = [](void* self) {
+            return static_cast<int64_t>(static_cast<CallbackHost*>(self)->samples.size() * 1e9 / sampleRate);
+        };
+        m.host.trace = [](void* self, std::string_view kind, std::string_view arguments) {
+            if (kind == "tone") static_cast<CallbackHost*>(self)->tones.emplace_back(arguments);
+        };
+        AudioSettings settings;
+        settings.volume = 100;
+        startAudioTimeline(m, settings, host.device);
+    }
+    void playOut(int extraBuffers = 20)
+    {
+        while (speakerBusy(m)) pollHost(m);
+        for (int i = 0; i < extraBuffers; ++i) pollHost(m);
+    }
+};
+
+TEST_F(AudioTimelineTest, ForegroundNotesFollowEachOtherToTheSample)
+{
+    playMusic(m, "T120 O3 L8 C E G");
+    playOut();
+    const std::vector<Burst> bursts = burstsOf(host.samples);
+    ASSERT_EQ(bursts.size(), 3u);
+    // L8 at T120: 145 thirty-seconds a note, 126 of them sounding.
+    const double expectedHz[] = {523, 659, 784};
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bursts[i].frequencyHz, expectedHz[i], 0.5);
+        EXPECT_NEAR(bursts[i].soundingSamples(), exactSamples(126), 2);
+        if (i > 0)
+            EXPECT_NEAR(static_cast<double>(bursts[i].first - bursts[i - 1].first), exactSamples(145), 1);
+    }
+    EXPECT_EQ(host.tones,
+        (std::vector<std::string>{
+            "523 3.9375", "32767 0.59375", "659 3.9375", "32767 0.59375", "784 3.9375", "32767 0.59375"}));
+}
+
+TEST_F(AudioTimelineTest, ShortTonesCarryTheirFractionsInTheBackground)
+{
+    // 300 tones of 1/32 tick (82.4 samples each): rounding each to whole samples would lose
+    // 120 samples; carried, the whole run is exact.
+    playMusic(m, "MB");
+    for (int i = 0; i < 300; ++i) tone(m, 440, 1.0 / 32);
+    playOut();
+    const std::vector<Burst> bursts = burstsOf(host.samples);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].soundingSamples(), exactSamples(300), 2);
+    EXPECT_NEAR(bursts[0].frequencyHz, 440, 0.5);
+}
+
+TEST_F(AudioTimelineTest, StoppingCutsOffAtOnce)
+{
+    tone(m, 440, 18); // a second, returning while it sounds
+    for (int i = 0; i < 10; ++i) pollHost(m);
+    const auto stoppedAt = static_cast<int64_t>(host.samples.size());
+    tone(m, 37, 0);
+    EXPECT_FALSE(speakerBusy(m));
+    playOut();
+    const std::vector<Burst> bursts = burstsOf(host.samples);
+    ASSERT_EQ(bursts.size(), 1u);
+    // The callback after the stop ramps down: one buffer at most, and the ramp.
+    EXPECT_LE(bursts[0].last, stoppedAt + audioBufferFrames + rampFrames);
+    EXPECT_GT(bursts[0].last, stoppedAt - audioBufferFrames);
+}
+
+TEST_F(AudioTimelineTest, SquareWaveWithoutAliases)
+{
+    tone(m, 7902, 9); // O6 B, half a second
+    playOut();
+    tone(m, 110, 9);
+    playOut();
+    const std::vector<Burst> bursts = burstsOf(host.samples);
+    ASSERT_EQ(bursts.size(), 2u);
+    const int64_t window = 16384;
+    const int64_t high = bursts[0].first + 2000, low = bursts[1].first + 2000;
+    const double fundamental = powerAt(host.samples, high, window, 7902);
+    // A naive square's 5th, 7th and 9th harmonics fold back to 8490, 7314 and 9078 Hz.
+    for (double alias : {8490.0, 7314.0, 9078.0}) {
+        SCOPED_TRACE(alias);
+        EXPECT_LT(powerAt(host.samples, high, window, alias), fundamental * 1e-6);
+    }
+    // The low note is a square wave: odd harmonics at 1/h of the fundamental, no even ones.
+    const double base = powerAt(host.samples, low, window, 110);
+    EXPECT_NEAR(std::sqrt(powerAt(host.samples, low, window, 330) / base), 1.0 / 3, 0.02);
+    EXPECT_NEAR(std::sqrt(powerAt(host.samples, low, window, 550) / base), 1.0 / 5, 0.02);
+    EXPECT_LT(powerAt(host.samples, low, window, 220), base * 1e-6);
+}
+
+// --- through an SDL device ---------------------------------------------------------------
+
+// A real-time host that sleeps in its polls until the audio thread wakes it, as the window does.
+struct SleepingHost {
+    RealtimeClock clock;
+    AudioDevice device;
+    std::mutex lock;
+    std::condition_variable woken;
+    bool wakeUp = false;
+};
+
+void attachSleepingHost(Machine& m, SleepingHost& h)
+{
+    m.host.self = &h;
+    m.host.poll = [](void* self, Machine& machine, int idlePolls) {
+        auto& host = *static_cast<SleepingHost*>(self);
+        if (audioPoll(machine, host.device, realtimeNanos(host.clock))) return;
+        if (idlePolls < idlePollsBeforeSleep) return;
+        const int64_t now = realtimeNanos(host.clock);
+        const int millis = waitMillis(now, idleWakeNanos(machine, now, !audioIsOpen(host.device)));
+        std::unique_lock guard(host.lock);
+        host.woken.wait_for(guard, std::chrono::milliseconds(millis), [&] { return host.wakeUp; });
+        host.wakeUp = false;
+    };
+    m.host.nowNanos = [](void* self) { return realtimeNanos(static_cast<SleepingHost*>(self)->clock); };
+}
+
+struct EnvironmentValue {
+    std::string name;
+    std::optional<std::string> saved;
+    EnvironmentValue(std::string n, const std::string& value) : name(std::move(n))
+    {
+        if (const char* old = std::getenv(name.c_str())) saved = old;
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~EnvironmentValue()
+    {
+        if (saved)
+            setenv(name.c_str(), saved->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+TEST(AudioDevice, DiskDriverPlaysToneAndMusicExactly)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zeb_audio_" + std::to_string(getpid()) + ".raw");
+    EnvironmentValue driver("SDL_AUDIODRIVER", "disk");
+    EnvironmentValue output("SDL_DISKAUDIOFILE", file.string());
+    Machine m;
+    SleepingHost host;
+    attachSleepingHost(m, host);
+    AudioSettings settings;
+    settings.volume = 100;
+    settings.wake = [](void* context) {
+        auto& h = *static_cast<SleepingHost*>(context);
+        {
+            std::lock_guard guard(h.lock);
+            h.wakeUp = true;
+        }
+        h.woken.notify_one();
+    };
+    settings.wakeContext = &host;
+    ASSERT_TRUE(openAudio(m, settings, host.device)) << host.device.error;
+    tone(m, 75, 1);
+    while (speakerBusy(m)) pollHost(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    playMusic(m, "T150 O2 L8 G O3 C E");
+    while (speakerBusy(m)) pollHost(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    closeAudio(host.device);
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples;
+    float value = 0;
+    while (in.read(reinterpret_cast<char*>(&value), sizeof value)) samples.push_back(value);
+    std::filesystem::remove(file);
+    const std::vector<Burst> bursts = burstsOf(samples);
+    ASSERT_EQ(bursts.size(), 4u);
+    // 75 Hz for one tick: 32 thirty-seconds.
+    EXPECT_NEAR(bursts[0].frequencyHz, 75, 0.5);
+    EXPECT_NEAR(bursts[0].soundingSamples(), exactSamples(32), 3);
+    // L8 at T150: 116 thirty-seconds a note (139776 / 1200), 101 sounding (7/8).
+    const double expectedHz[] = {392, 523, 659};
+    for (size_t i = 1; i < bursts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bursts[i].frequencyHz, expectedHz[i - 1], 0.5);
+        EXPECT_NEAR(bursts[i].soundingSamples(), exactSamples(101), 3);
+        if (i > 1)
+            EXPECT_NEAR(static_cast<double>(bursts[i].first - bursts[i - 1].first), exactSamples(116), 3);
+    }
+}
+
+TEST(AudioDevice, WithoutADeviceTheClockPlays)
+{
+    EnvironmentValue driver("SDL_AUDIODRIVER", "no-such-driver");
+    Machine m;
+    SleepingHost host;
+    attachSleepingHost(m, host);
+    EXPECT_FALSE(openAudio(m, AudioSettings{}, host.device));
+    EXPECT_FALSE(host.device.error.empty());
+    EXPECT_FALSE(audioIsOpen(host.device));
+    const int64_t start = realtimeNanos(host.clock);
+    tone(m, 75, 1);
+    tone(m, 75, 1); // waits for the first on the clock
+    const int64_t waited = realtimeNanos(host.clock) - start;
+    EXPECT_GE(waited, thirtySecondsToNanos(32));
+    EXPECT_LT(waited, thirtySecondsToNanos(32) + 30'000'000);
+}
+
+} // namespace
+} // namespace zeb

@@ -1,0 +1,411 @@
+// The window host under a virtual X server (Xvfb), driven by xdotool as a learner's keyboard:
+// keys reach the resident module's filter as the right set 1 make and break codes, and the
+// window's own pixels (read back through the host's window-picture key) show the machine's
+// cells in their colours and glyphs, at 1:1 with --sharp and stretched to 4:3 by default.
+// Skipped where Xvfb or xdotool is missing (Debian packages xvfb and xdotool).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/session.h"
+#include "platform/errors.h"
+#include "platform/host/font.h"
+#include "platform/host/interactive.h"
+#include "platform/host/render.h"
+#include "platform/resident.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+extern char** environ;
+
+namespace zeb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// Runs a program (no shell) and returns its exit status and standard output.
+int runProgram(const std::vector<std::string>& arguments, std::string* output = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while (spawned == 0 && (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    close(pipeEnds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void xdotool(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "xdotool");
+    ASSERT_EQ(runProgram(arguments), 0);
+    std::this_thread::sleep_for(50ms); // let the window take the events in order
+}
+
+template <typename Condition> bool waitFor(Condition condition, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+struct EnvironmentValue {
+    std::string name;
+    std::optional<std::string> saved;
+    EnvironmentValue(std::string n, const std::string& value) : name(std::move(n))
+    {
+        if (const char* old = std::getenv(name.c_str())) saved = old;
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~EnvironmentValue()
+    {
+        if (saved)
+            setenv(name.c_str(), saved->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+// One virtual X server for the whole suite, on a display it picks itself.
+class WindowHostTest : public ::testing::Test {
+protected:
+    static inline pid_t server = 0;
+    static inline std::string display;
+
+    static void SetUpTestSuite()
+    {
+        if (!onPath("Xvfb") || !onPath("xdotool")) return;
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The read end first: it may be descriptor 3 itself.
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+        const char* argv[] = {
+            "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const int spawned =
+            posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        std::string number;
+        char c = 0;
+        while (spawned == 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(pipeEnds[0]);
+        if (spawned != 0 || number.empty()) {
+            server = 0;
+            return;
+        }
+        display = ":" + number;
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = 0;
+        }
+    }
+
+    fs::path folder;
+    std::optional<EnvironmentValue> displayValue, homeValue, configValue, audioValue, keysValue;
+
+    void SetUp() override
+    {
+        if (server == 0) GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+        folder = fs::temp_directory_path() / ("zeb_window_" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        displayValue.emplace("DISPLAY", display);
+        homeValue.emplace("HOME", folder.string());
+        configValue.emplace("XDG_CONFIG_HOME", (folder / "config").string());
+        audioValue.emplace("SDL_AUDIODRIVER", "dummy");
+        keysValue.emplace("ZEB_TRACE_KEYS", "1");
+    }
+
+    void TearDown() override
+    {
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    Options windowOptions()
+    {
+        Options options;
+        options.host = HostKind::window;
+        options.dataDirectory = ZEB_BUILD_DATA_DIR;
+        options.printer = "none";
+        options.trace = (folder / "trace.txt").string();
+        return options;
+    }
+
+    // Runs the window host with a session that draws the test screen and then only waits (as a
+    // page does), until the host ends the run; `drive` plays the learner meanwhile.
+    template <typename Drive> int runWindow(const Options& options, Machine& m, Drive drive)
+    {
+        const SessionFunction session = [&](Machine& machine, std::string&) {
+            configureMachine(machine, options);
+            drawTestScreen(machine);
+            try {
+                for (;;) pollHost(machine);
+            } catch (const RunEnded& ended) {
+                return ended.exitStatus;
+            }
+        };
+        int status = -1;
+        bool available = false;
+        std::thread host([&] {
+#if defined(__SANITIZE_ADDRESS__)
+            // What SDL's video and the X libraries keep for the process (D-Bus, the GL driver)
+            // is theirs: the leak check covers the rest of the tests.
+            __lsan_disable();
+#endif
+            status = runWindowHost(options, m, session, available);
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_enable();
+#endif
+        });
+        std::string window;
+        const bool shown = waitFor([&] {
+            return runProgram({"xdotool", "search", "--onlyvisible", "--name", "ZEB Primer"}, &window) == 0 &&
+                !window.empty();
+        });
+        if (shown) {
+            window = window.substr(0, window.find('\n'));
+            xdotool({"windowfocus", "--sync", window});
+            drive();
+        }
+        xdotool({"key", "F12", "q"});
+        host.join();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(available);
+        return status;
+    }
+
+    static void drawTestScreen(Machine& m)
+    {
+        for (Cell& cell : m.video.cells) cell = Cell{' ', 0x07};
+        const std::string text = "AZ";
+        for (size_t i = 0; i < text.size(); ++i)
+            cellAt(m, 1, 1 + static_cast<int>(i)) = Cell{static_cast<uint8_t>(text[i]), 0x1E};
+        for (int row = 12; row <= 13; ++row) {
+            for (int column = 30; column <= 50; ++column) cellAt(m, row, column) = Cell{0xDB, 0x0C};
+        }
+        cellAt(m, 25, 80) = Cell{'Q', 0x4F};
+        m.video.cursorVisible = false;
+        markChanged(m);
+    }
+
+    std::vector<std::string> keyLines()
+    {
+        std::ifstream in(folder / "trace.txt");
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find(" key ");
+            if (at != std::string::npos) lines.push_back(line.substr(at + 5));
+        }
+        return lines;
+    }
+
+    std::optional<fs::path> onlyPicture()
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder / "Pictures", error)) return entry.path();
+        return std::nullopt;
+    }
+};
+
+TEST_F(WindowHostTest, KeysReachTheFilterAsMakeAndBreakCodes)
+{
+    Machine m;
+    const std::vector<std::string> expected = {
+        "30 make char 97", "30 break", // a
+        "42 make", "30 make char 65", "30 break", "42 break", // Shift held for A, let go
+        "58 make", "58 break", // Caps Lock
+        "81 make extended", "81 break extended", // PgDn
+        "56 make", "81 make extended", "81 break extended", "56 break", // Alt+PgDn
+        "29 make", "70 make extended", "70 break extended", "29 break", // F12 B: Ctrl+Break
+    };
+    // SDL takes stock of the keys held when it sees the window gain the keyboard, at the time
+    // it reads that event: F10 first, and the keys only once F10 has come through, so that
+    // none of them is down while it looks.
+    auto keysAfterF10 = [&] {
+        std::vector<std::string> lines = keyLines();
+        const auto marker = std::find(lines.begin(), lines.end(), "68 break");
+        return marker == lines.end() ? std::vector<std::string>{}
+                                     : std::vector<std::string>(marker + 1, lines.end());
+    };
+    const int status = runWindow(windowOptions(), m, [&] {
+        xdotool({"key", "F10"});
+        waitFor([&] { return !keyLines().empty() && keyLines().back() == "68 break"; }, 5s);
+        xdotool({"key", "a"});
+        xdotool({"keydown", "Shift_L"});
+        xdotool({"key", "a"});
+        xdotool({"keyup", "Shift_L"});
+        xdotool({"key", "Caps_Lock"});
+        xdotool({"key", "Next"});
+        xdotool({"keydown", "Alt_L"}); // xdotool's "alt+Next" lets Alt go first
+        xdotool({"key", "Next"});
+        xdotool({"keyup", "Alt_L"});
+        xdotool({"key", "F12", "b"});
+        waitFor([&] { return keysAfterF10().size() >= expected.size(); }, 5s);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(keysAfterF10(), expected);
+    // What the filter made of them: F10 and the letters in the key buffer, Caps Lock on,
+    // Alt+PgDn's command posted last, the break flag set.
+    const KeyBuffer& keys = m.bios.keyBuffer;
+    EXPECT_EQ((keys.tail - keys.head + 16) % 16, 3);
+    EXPECT_EQ(keys.words[keys.head], 0x4400);
+    EXPECT_EQ(keys.words[(keys.head + 1) % 16], 0x1E61);
+    EXPECT_EQ(keys.words[(keys.head + 2) % 16], 0x1E41);
+    EXPECT_EQ(peekByte(m, residentSegment, residentKeyboardEntry - breakFlagByte), 1);
+    EXPECT_NE(m.bios.shiftFlags & capsLockBit, 0);
+    EXPECT_EQ(m.ports.lockLights, capsLight);
+    EXPECT_EQ(peekByte(m, residentSegment, residentKeyboardEntry - commandByte), 2);
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const
+    {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+};
+
+Picture readPicture(const fs::path& path)
+{
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+TEST_F(WindowHostTest, SharpWindowShowsTheRenderedScreenPixelForPixel)
+{
+    Options options = windowOptions();
+    options.sharpScaling = true; // 1280x1024 leaves room for 1:1 only
+    Machine m;
+    const int status = runWindow(options, m, [&] {
+        xdotool({"key", "F12", "w"});
+        waitFor([&] { return onlyPicture().has_value(); }, 5s);
+    });
+    EXPECT_EQ(status, 0);
+    const std::optional<fs::path> path = onlyPicture();
+    ASSERT_TRUE(path);
+    const Picture shown = readPicture(*path);
+
+    Font font;
+    std::string error;
+    ASSERT_TRUE(loadFont(std::string(ZEB_BUILD_DATA_DIR) + "/" + fontFileName, font, error)) << error;
+    Image expected;
+    renderMachine(m, font, RenderOptions{}, 0, expected);
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    int differing = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x)
+            differing += shown.at(x, y) != expected.pixels[static_cast<size_t>(y) * expected.width + x];
+    }
+    EXPECT_EQ(differing, 0);
+    // A few cells by hand: the border, 'A' yellow on blue (its crossbar on glyph row 8 of the
+    // VGA-style font), the red block, 'Q' white on red in the corner.
+    const int border = RenderOptions{}.borderPixels;
+    auto cell = [&](int row, int column, int x, int y) {
+        return shown.at(
+            border + (column - 1) * cellWidthPixels + x, border + (row - 1) * cellHeightPixels + y);
+    };
+    EXPECT_EQ(shown.at(2, 2), 0x000000u);
+    EXPECT_EQ(cell(1, 1, 0, 0), 0x0000AAu);
+    EXPECT_EQ(cell(1, 1, 1, 8), 0xFFFF55u);
+    EXPECT_EQ(cell(12, 40, 4, 8), 0xFF5555u);
+    EXPECT_EQ(cell(25, 80, 8, 15), 0xAA0000u);
+}
+
+TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
+{
+    Machine m;
+    const int status = runWindow(windowOptions(), m, [&] {
+        xdotool({"key", "F12", "w"});
+        waitFor([&] { return onlyPicture().has_value(); }, 5s);
+    });
+    EXPECT_EQ(status, 0);
+    const std::optional<fs::path> path = onlyPicture();
+    ASSERT_TRUE(path);
+    const Picture shown = readPicture(*path);
+    const int imageWidth = renderedWidth(RenderOptions{}), imageHeight = renderedHeight(RenderOptions{});
+    // The window fits the picture at one pixel wide to 1.35 tall (720x400 text shown 4:3).
+    ASSERT_EQ(shown.width, imageWidth);
+    EXPECT_NEAR(shown.height, imageHeight * 1.35, 1);
+    // The red block of rows 12 and 13 spans window rows 16 + 11 x 16 .. 16 + 13 x 16, times 1.35.
+    const int x = 16 + 39 * cellWidthPixels + 4;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < shown.height; ++y) {
+        if (shown.at(x, y) == 0xFF5555u) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    }
+    const double scale = static_cast<double>(shown.height) / imageHeight;
+    EXPECT_NEAR(top, (16 + 11 * 16) * scale, 1.5);
+    EXPECT_NEAR(bottom + 1, (16 + 13 * 16) * scale, 1.5);
+    EXPECT_EQ(shown.at(x, (top + bottom) / 2), 0xFF5555u);
+}
+
+} // namespace
+} // namespace zeb
