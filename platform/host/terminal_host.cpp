@@ -611,10 +611,11 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
         h.lastInputNanos = now;
     }
     giveDueBreaks(h, m, now);
-    audioPoll(m, h.audio, now);
+    const bool speakerChanged = audioPoll(m, h.audio, now);
     if (h.outputBroken) throw RunEnded{128 + SIGHUP};
     updateScreen(h, m, now, idle);
-    if (!idle || m.generation != m.polledGeneration) return;
+    // A tone that just ended lets a foreground tune queue its next one at once: no sleep then.
+    if (!idle || speakerChanged || m.generation != m.polledGeneration) return;
 
     // The course only spins: sleep until the next thing that can change what it sees.
     int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
