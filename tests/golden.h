@@ -11,10 +11,19 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/session.h"
 #include "platform/clock.h"
 
 namespace zeb::test {
+
+// A path in the test's temporary folder that no other test process uses: CTest runs tests
+// in parallel, each in a process of its own.
+inline std::string privateTempPath(const std::string& name)
+{
+    return ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid());
+}
 
 inline std::string readFile(const std::string& path)
 {

@@ -68,7 +68,7 @@ TEST(Printer, DevicesAndFaults)
 
 TEST(Printer, FileGetsUtf8LinesAndFormFeedsAndItsPathIsShownOnce)
 {
-    const std::string path = ::testing::TempDir() + "/zeb-printer-test.txt";
+    const std::string path = test::privateTempPath("zeb-printer-test.txt");
     std::filesystem::remove(path);
     Machine m;
     test::FakeHost host;

@@ -31,7 +31,7 @@ struct PagesTest : ::testing::Test {
     Machine m;
     test::FakeHost host;
     Course course{m};
-    fs::path data = fs::path(::testing::TempDir()) / "zeb-pages-test";
+    fs::path data = test::privateTempPath("zeb-pages-test");
 
     void SetUp() override
     {
@@ -154,7 +154,7 @@ TEST_F(PagesTest, DamagedUnitTableStopsToo)
 
 TEST(StartUp, MissingScreenModuleIsFileNotFoundAndEndsTheRun)
 {
-    const fs::path empty = fs::path(::testing::TempDir()) / "zeb-empty-data";
+    const fs::path empty = test::privateTempPath("zeb-empty-data");
     fs::create_directories(empty);
     Options options = test::headlessOptions();
     options.dataDirectory = empty.string();
@@ -166,7 +166,7 @@ TEST(StartUp, MissingScreenModuleIsFileNotFoundAndEndsTheRun)
 
 TEST(StartUp, MissingTitleTablesGiveABlankFatalStop)
 {
-    const fs::path data = fs::path(::testing::TempDir()) / "zeb-no-title";
+    const fs::path data = test::privateTempPath("zeb-no-title");
     fs::create_directories(data);
     for (const char* name : {"SCOREADU.CIM", "PRTSCNBT.CIM"}) {
         fs::copy_file(fs::path(ZEB_BUILD_DATA_DIR) / name, data / name, fs::copy_options::overwrite_existing);

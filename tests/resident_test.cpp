@@ -1,9 +1,11 @@
 // The resident module's keyboard filter, mode by mode, and its loader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "fake_host.h"
+#include "golden.h"
 #include "platform/console.h"
 #include "platform/course_files.h"
 #include "platform/host/key_names.h"
@@ -147,7 +149,8 @@ TEST(ResidentLoader, ReadsThroughItsVectorAndRefusesWhatDoesNotFit)
     test::FakeHost host;
     test::attachFakeHost(m, host);
     installResidentModule(m, false);
-    m.dataDirectory = ::testing::TempDir();
+    m.dataDirectory = test::privateTempPath("zeb-loader-test");
+    std::filesystem::create_directories(m.dataDirectory);
     const std::vector<int16_t> words = {5, -1, 300, 0, 0, 0, 0, 0, 0, 0}; // one page
     const std::vector<uint8_t> bytes = encodeTableFile(TableKind::pageTable, words);
     std::ofstream(m.dataDirectory + "/T.TBL", std::ios::binary)

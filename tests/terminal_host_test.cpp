@@ -482,7 +482,7 @@ TEST_F(TerminalInTmux, LegacyKeysReachTheCourse)
 
     tmux({"send-keys", "-t", "zeb", "-l", "A"});
     tmux({"send-keys", "-t", "zeb", "M-PgDn"});
-    ASSERT_TRUE(waitFor([&] { return keyLog().size() >= 10; }, 5s));
+    ASSERT_TRUE(waitFor([&] { return keyLog().size() >= 10; }, 15s));
     const std::vector<std::string> expected = {
         "make 81 extended", "break 81 extended", // PgDn
         "make 42", "make 30 char 65", "break 30", "break 42", // A, with a Shift
@@ -497,10 +497,10 @@ TEST_F(TerminalInTmux, SmallTerminalShowsANoticeUntilItGrows)
     if (HasFatalFailure()) return;
     tmux({"resize-window", "-t", "zeb", "-x", "70", "-y", "20"});
     EXPECT_TRUE(waitFor(
-        [&] { return capture(false).find("needs a terminal of 80 columns") != std::string::npos; }, 5s))
+        [&] { return capture(false).find("needs a terminal of 80 columns") != std::string::npos; }, 15s))
         << capture(false);
     tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
-    EXPECT_TRUE(waitFor([&] { return capture(false).find("needs a terminal") == std::string::npos; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("needs a terminal") == std::string::npos; }, 15s));
     EXPECT_EQ(screenDifference(Colours::direct), "");
 }
 
@@ -530,7 +530,7 @@ TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal)
         } else {
             kill(programPid, exit.signal);
         }
-        ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 10s)) << capture(false);
+        ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 30s)) << capture(false);
         const ShellLines lines = shellLines();
         EXPECT_EQ(lines.statuses, std::vector<int>{exit.status});
         EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the terminal's mode";
@@ -551,13 +551,13 @@ TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
     if (HasFatalFailure()) return;
     kill(programPid, SIGTSTP);
     ASSERT_TRUE(waitFor(
-        [&] { return readText(stopped).find('\n', readText(stopped).find(':')) != std::string::npos; }, 5s));
-    EXPECT_TRUE(waitFor([&] { return paneFormat("#{alternate_on} #{wrap_flag}") == "1 0\n"; }, 5s))
+        [&] { return readText(stopped).find('\n', readText(stopped).find(':')) != std::string::npos; }, 15s));
+    EXPECT_TRUE(waitFor([&] { return paneFormat("#{alternate_on} #{wrap_flag}") == "1 0\n"; }, 15s))
         << "taken again on continuing";
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(screenDifference(Colours::direct, false), "") << "redrawn on continuing";
     tmux({"send-keys", "-t", "zeb", "F12", "q"});
-    ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 10s)) << capture(false);
+    ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 30s)) << capture(false);
     const ShellLines lines = shellLines();
     EXPECT_EQ(lines.statuses, std::vector<int>{0});
     EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the mode at the end";
@@ -633,7 +633,7 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
     runProgram({"env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Caps_Lock"});
-    const bool arrived = waitFor([&] { return readText(keyLog).find("break 58") != std::string::npos; }, 10s);
+    const bool arrived = waitFor([&] { return readText(keyLog).find("break 58") != std::string::npos; }, 30s);
     const std::string log = readText(keyLog);
     cleanUp();
     ASSERT_TRUE(arrived) << "key log:\n" << log;
