@@ -72,17 +72,19 @@ void configureMachine(Machine& m, const Options& options)
     installResidentModule(m, !options.soundOn);
 }
 
-int runSession(const Options& options, Machine& m, std::string& finalMessage)
+int runSession(const Options& options, Machine& m, std::string& finalMessage, const CourseHook& hook)
 {
     configureMachine(m, options);
     Course course(m);
     course.start = {options.startSection, options.startPage};
     Lessons lessons;
     installSectionHandlers(course, lessons);
+    if (hook) hook(course);
     return runCourse(course, finalMessage);
 }
 
-HeadlessResult runHeadlessScript(const Options& options, const std::string& scriptText)
+HeadlessResult runHeadlessScript(
+    const Options& options, const std::string& scriptText, const CourseHook& hook)
 {
     HeadlessResult result;
     HeadlessHost host;
@@ -100,7 +102,7 @@ HeadlessResult runHeadlessScript(const Options& options, const std::string& scri
     host.screenshot = makeScreenshotFunction(findDataDirectory(options), options);
     attachHeadlessHost(machine, host);
     std::string message;
-    result.status = runSession(options, machine, message);
+    result.status = runSession(options, machine, message, hook);
     if (!message.empty()) errors << "zebprimer: " << message << "\n";
     result.screens = out.str();
     result.errors = errors.str();

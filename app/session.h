@@ -2,9 +2,11 @@
 // and its lessons made, and the run itself. main and the tests share it.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
+#include "engine/course.h"
 #include "platform/host/options.h"
 #include "platform/machine.h"
 
@@ -15,9 +17,13 @@ std::string findDataDirectory(const Options& options);
 // must be attached first: the calendar starts at the host's time zero.
 void configureMachine(Machine& m, const Options& options);
 
+// Called with the course once its lessons' handlers are in: tests put stand-ins or drivers of
+// their own there.
+using CourseHook = std::function<void(Course&)>;
+
 // Configures the machine (its host already attached), makes the course and its lessons and
 // runs it; returns the exit status, with an uncaught error's text in finalMessage.
-int runSession(const Options& options, Machine& m, std::string& finalMessage);
+int runSession(const Options& options, Machine& m, std::string& finalMessage, const CourseHook& hook = {});
 
 struct HeadlessResult {
     int status = 0;
@@ -28,6 +34,7 @@ struct HeadlessResult {
 
 // Runs a script on the headless host. Status 0, 1 (an until or expect failed), 2 (malformed
 // script), 3 (a run-time error no caller caught).
-HeadlessResult runHeadlessScript(const Options& options, const std::string& scriptText);
+HeadlessResult runHeadlessScript(
+    const Options& options, const std::string& scriptText, const CourseHook& hook = {});
 
 } // namespace zeb

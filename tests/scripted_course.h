@@ -9,41 +9,13 @@
 #include <vector>
 
 #include "app/session.h"
-#include "engine/run.h"
-#include "lessons/lessons.h"
-#include "platform/host/headless.h"
 
 namespace zeb::test {
 
 inline HeadlessResult runScriptedCourse(
     const Options& options, const std::string& script, const std::function<void(Course&)>& install)
 {
-    HeadlessResult result;
-    HeadlessHost host;
-    std::string error;
-    if (!parseScript(script, host.steps, error)) {
-        result.status = 2;
-        result.errors = error + "\n";
-        return result;
-    }
-    std::ostringstream out, errors, trace;
-    host.out = &out;
-    host.errors = &errors;
-    host.trace = &trace;
-    Machine machine;
-    attachHeadlessHost(machine, host);
-    configureMachine(machine, options);
-    Course course(machine);
-    course.start = {options.startSection, options.startPage};
-    Lessons lessons;
-    installSectionHandlers(course, lessons);
-    install(course);
-    std::string message;
-    result.status = runCourse(course, message);
-    result.screens = out.str();
-    result.errors = errors.str() + message;
-    result.trace = trace.str();
-    return result;
+    return runHeadlessScript(options, script, install);
 }
 
 struct TraceEvent {
