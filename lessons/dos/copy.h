@@ -49,7 +49,7 @@ using CopyPresenter = std::function<void(const CopyState& copy)>;
 // gives the source name itself.
 std::string makeTargetName(std::string_view targetPattern, std::string_view sourceName);
 
-// Copies every file of the source specification to the target, at most five, in slot order.
+// Copies every file of the source file specification to the target, at most five, in slot order.
 // Files copied before an error stay copied; copy.copiedCount counts them.
 CopyOutcome copyFiles(Diskettes& d, CopyState& copy, std::string_view sourceWord, std::string_view targetWord,
     const CopyPresenter& present);
