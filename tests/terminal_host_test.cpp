@@ -27,6 +27,7 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "system_helpers.h"
 
 extern char** environ;
 
@@ -35,16 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::onPath;
 
-bool onPath(const std::string& name)
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0) return true;
-    }
-    return false;
+    return test::waitFor(condition, limit, std::chrono::milliseconds(50));
 }
 
 fs::path programPath()
@@ -99,16 +95,6 @@ int runProgram(std::vector<std::string> arguments, std::string* output = nullptr
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     if (output) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
 }
 
 std::string readText(const fs::path& path)

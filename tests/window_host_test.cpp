@@ -25,6 +25,7 @@
 #include "platform/host/interactive.h"
 #include "platform/host/render.h"
 #include "platform/resident.h"
+#include "system_helpers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -37,16 +38,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::EnvironmentValue;
+using test::onPath;
 
-bool onPath(const std::string& program)
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
 {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
+    return test::waitFor(condition, limit);
 }
 
 // Runs a program (no shell) and returns its exit status and standard output.
@@ -83,33 +80,6 @@ void xdotool(std::vector<std::string> arguments)
     ASSERT_EQ(runProgram(arguments), 0);
     std::this_thread::sleep_for(50ms); // let the window take the events in order
 }
-
-template <typename Condition> bool waitFor(Condition condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
-
-struct EnvironmentValue {
-    std::string name;
-    std::optional<std::string> saved;
-    EnvironmentValue(std::string n, const std::string& value) : name(std::move(n))
-    {
-        if (const char* old = std::getenv(name.c_str())) saved = old;
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~EnvironmentValue()
-    {
-        if (saved)
-            setenv(name.c_str(), saved->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
 
 // One virtual X server for the whole suite, on a display it picks itself.
 class WindowHostTest : public ::testing::Test {
