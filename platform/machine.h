@@ -99,9 +99,18 @@ enum class MusicMode { foreground, background };
 struct SpeakerState {
     MusicMode musicMode = MusicMode::foreground;
     std::deque<ToneEntry> queue; // waiting to sound
-    bool sounding = false; // an entry is sounding now
+    // An entry is sounding now. The audio thread clears it a little before the entry's end has
+    // been played (so that the next foreground tone is queued in time): a tail may still sound.
+    bool sounding = false;
     ToneEntry current{};
-    int64_t currentEndNanos = 0; // machine time at which `current` ends
+    // Machine time at which `current` ends: kept by the clock-driven player (speakerAdvance)
+    // only. While an audio device plays the queue the end lies on the audio timeline and this
+    // value is stale; nothing reads it then.
+    int64_t currentEndNanos = 0;
+    // Counts tone(f, 0). The audio thread compares it with the count it last saw and, when it
+    // has moved, drops everything it has taken from the queue, the tail of a tone already
+    // counted as finished included.
+    uint64_t stops = 0;
     int octave = 4; // music-string defaults, kept for the rest of the run
     int noteLength = 4;
     int tempo = 120;

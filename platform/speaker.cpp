@@ -64,6 +64,7 @@ void tone(Machine& m, int frequencyHz, double ticks)
             std::lock_guard guard(m.speaker.lock);
             m.speaker.queue.clear();
             m.speaker.sounding = false;
+            ++m.speaker.stops; // the audio thread cuts what it still has to play
         }
         markChanged(m);
         traceEvent(m, "stop", "");

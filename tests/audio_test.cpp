@@ -147,8 +147,9 @@ TEST_F(AudioTimelineTest, ForegroundNotesFollowEachOtherToTheSample)
         SCOPED_TRACE(i);
         EXPECT_NEAR(bursts[i].frequencyHz, expectedHz[i], 0.5);
         EXPECT_NEAR(bursts[i].soundingSamples(), exactSamples(126), 2);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(static_cast<double>(bursts[i].first - bursts[i - 1].first), exactSamples(145), 1);
+        }
     }
     EXPECT_EQ(host.tones,
         (std::vector<std::string>{
@@ -168,20 +169,59 @@ TEST_F(AudioTimelineTest, ShortTonesCarryTheirFractionsInTheBackground)
     EXPECT_NEAR(bursts[0].frequencyHz, 440, 0.5);
 }
 
-TEST_F(AudioTimelineTest, StoppingCutsOffAtOnce)
+// tone(37, 0) at several moments of a long tone: whatever the audio thread has taken is cut at
+// the next callback, the tail it already counts as finished (so that the course may queue the
+// next tone in time) and a next tone it has taken included.
+struct StopMoment {
+    const char* name;
+    void (*lead)(Machine& m); // returns when the stop comes
+};
+
+struct AudioStopTest : AudioTimelineTest, ::testing::WithParamInterface<StopMoment> { };
+
+TEST_P(AudioStopTest, StoppingCutsOffAtOnce)
 {
-    tone(m, 440, 18); // a second, returning while it sounds
-    for (int i = 0; i < 10; ++i) pollHost(m);
+    GetParam().lead(m);
     const auto stoppedAt = static_cast<int64_t>(host.samples.size());
     tone(m, 37, 0);
     EXPECT_FALSE(speakerBusy(m));
     playOut();
     const std::vector<Burst> bursts = burstsOf(host.samples);
     ASSERT_EQ(bursts.size(), 1u);
-    // The callback after the stop ramps down: one buffer at most, and the ramp.
-    EXPECT_LE(bursts[0].last, stoppedAt + audioBufferFrames + rampFrames);
-    EXPECT_GT(bursts[0].last, stoppedAt - audioBufferFrames);
+    EXPECT_NEAR(bursts[0].frequencyHz, 440, 0.5);
+    // The tone still had more than the ramp to play ...
+    EXPECT_GT(static_cast<double>(bursts[0].first) + exactSamples(18 * 32), stoppedAt + rampFrames);
+    // ... and the callback after the stop ramps down from its first sample.
+    EXPECT_GE(bursts[0].last, stoppedAt - 1);
+    EXPECT_LE(bursts[0].last, stoppedAt + rampFrames);
 }
+
+const StopMoment stopMoments[] = {
+    {"WhileItSounds",
+        [](Machine& m) {
+            tone(m, 440, 18); // a second, returning while it sounds
+            for (int i = 0; i < 10; ++i) pollHost(m);
+        }},
+    {"InTheTailCountedAsFinished",
+        [](Machine& m) {
+            tone(m, 440, 18);
+            while (speakerBusy(m)) pollHost(m);
+        }},
+    {"WithTheNextToneWaiting",
+        [](Machine& m) {
+            tone(m, 440, 18);
+            tone(m, 660, 18); // queued as soon as the first counts as finished
+        }},
+    {"WithTheNextToneTaken",
+        [](Machine& m) {
+            tone(m, 440, 18);
+            tone(m, 660, 18);
+            while (!m.speaker.queue.empty()) pollHost(m); // one thread: no lock needed
+        }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moments, AudioStopTest, ::testing::ValuesIn(stopMoments),
+    [](const ::testing::TestParamInfo<StopMoment>& info) { return std::string(info.param.name); });
 
 TEST_F(AudioTimelineTest, SquareWaveWithoutAliases)
 {
@@ -250,7 +290,9 @@ struct EnvironmentValue {
     }
 };
 
-TEST(AudioDevice, DiskDriverPlaysToneAndMusicExactly)
+// Runs `play` on a machine whose speaker plays through SDL's disk audio driver, and returns the
+// samples written, the tail of a short wait after it included.
+template <typename Play> std::vector<float> playThroughDiskDriver(Play play)
 {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("zeb_audio_" + std::to_string(getpid()) + ".raw");
@@ -270,12 +312,11 @@ TEST(AudioDevice, DiskDriverPlaysToneAndMusicExactly)
         h.woken.notify_one();
     };
     settings.wakeContext = &host;
-    ASSERT_TRUE(openAudio(m, settings, host.device)) << host.device.error;
-    tone(m, 75, 1);
-    while (speakerBusy(m)) pollHost(m);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    playMusic(m, "T150 O2 L8 G O3 C E");
-    while (speakerBusy(m)) pollHost(m);
+    if (!openAudio(m, settings, host.device)) {
+        ADD_FAILURE() << host.device.error;
+        return {};
+    }
+    play(m);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     closeAudio(host.device);
 
@@ -284,6 +325,18 @@ TEST(AudioDevice, DiskDriverPlaysToneAndMusicExactly)
     float value = 0;
     while (in.read(reinterpret_cast<char*>(&value), sizeof value)) samples.push_back(value);
     std::filesystem::remove(file);
+    return samples;
+}
+
+TEST(AudioDevice, DiskDriverPlaysToneAndMusicExactly)
+{
+    const std::vector<float> samples = playThroughDiskDriver([](Machine& m) {
+        tone(m, 75, 1);
+        while (speakerBusy(m)) pollHost(m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        playMusic(m, "T150 O2 L8 G O3 C E");
+        while (speakerBusy(m)) pollHost(m);
+    });
     const std::vector<Burst> bursts = burstsOf(samples);
     ASSERT_EQ(bursts.size(), 4u);
     // 75 Hz for one tick: 32 thirty-seconds.
@@ -295,9 +348,29 @@ TEST(AudioDevice, DiskDriverPlaysToneAndMusicExactly)
         SCOPED_TRACE(i);
         EXPECT_NEAR(bursts[i].frequencyHz, expectedHz[i - 1], 0.5);
         EXPECT_NEAR(bursts[i].soundingSamples(), exactSamples(101), 3);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_NEAR(static_cast<double>(bursts[i].first - bursts[i - 1].first), exactSamples(116), 3);
+        }
     }
+}
+
+TEST(AudioDevice, DiskDriverStopCutsTheTailAlreadyCountedAsFinished)
+{
+    // The course sees the tone finished while the device thread still has between one and two
+    // buffers of it to play; the stop that follows at once must cut there, at the next callback.
+    const std::vector<float> samples = playThroughDiskDriver([](Machine& m) {
+        tone(m, 440, 18);
+        while (speakerBusy(m)) pollHost(m);
+        tone(m, 37, 0);
+    });
+    const std::vector<Burst> bursts = burstsOf(samples);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].frequencyHz, 440, 0.5);
+    const double full = exactSamples(18 * 32);
+    const double cut = full - bursts[0].soundingSamples();
+    // Cut at most two buffers before the end (the stop came no earlier), and well short of it.
+    EXPECT_LE(cut, 2 * audioBufferFrames + 3);
+    EXPECT_GE(cut, audioBufferFrames / 2) << "the tail played out";
 }
 
 TEST(AudioDevice, WithoutADeviceTheClockPlays)

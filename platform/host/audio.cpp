@@ -7,6 +7,9 @@
 // the entry that follows it, queued by the course before the next callback, still starts exactly
 // at that end. The lookahead is two buffers, so the course has at least two callback periods to
 // answer. An entry taken while the speaker is quiet starts at P, the next sample to be played.
+// tone(f, 0) bumps the speaker's stop count; a callback that sees it moved drops every entry it
+// has taken, so that the tail of a tone already counted as finished is cut as well: the sound
+// ramps down from P.
 //
 // The sound. A square wave made of its odd harmonics below 0.45 of the sample rate (tables built
 // once, by harmonic count), read with a phase accumulator, so that the phase runs on across
@@ -67,7 +70,7 @@ struct AudioRenderer {
     // Timeline, touched by the audio thread only.
     int64_t renderedSamples = 0; // P: the next sample to render
     Exact lastEndExact = -1; // end of the last entry taken, -1 when none
-    bool leftSounding = false; // `sounding` as the last callback left it
+    uint64_t seenStops = 0; // the speaker's stop count as the last callback saw it
     std::array<Segment, segmentCapacity> segments{};
     int segmentHead = 0;
     int segmentCount = 0;
@@ -146,8 +149,10 @@ bool advanceQueue(AudioRenderer& r, int frames)
     const Exact firstExact = static_cast<Exact>(first) * ticksDenominator;
     const Exact horizon = static_cast<Exact>(first + frames + r.lookaheadFrames) * ticksDenominator;
     bool changed = false;
-    if (r.leftSounding && !s.sounding) {
-        // tone(f, 0): what was still to come goes at once.
+    if (s.stops != r.seenStops) {
+        // tone(f, 0): what was still to come goes at once, a tail the course no longer counts
+        // as sounding included. `sounding` cannot tell: it is already false for such a tail.
+        r.seenStops = s.stops;
         r.segmentCount = 0;
         r.lastEndExact = -1;
     }
@@ -171,7 +176,6 @@ bool advanceQueue(AudioRenderer& r, int frames)
         if (r.startedCount < startedCapacity) r.started[r.startedCount++] = entry;
         changed = true;
     }
-    r.leftSounding = s.sounding;
     return changed;
 }
 
@@ -253,6 +257,7 @@ void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& 
         // A tone the clock player had started ends here; the queue plays on the audio timeline.
         std::lock_guard guard(m.speaker.lock);
         m.speaker.sounding = false;
+        r->seenStops = m.speaker.stops; // stops before the start have nothing to cut
     }
     device.renderer = std::move(r);
 }
