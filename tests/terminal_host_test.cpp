@@ -608,7 +608,9 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
     const bool started = waitFor([&] { return fs::exists(keyLog); }, 20s);
     std::string window;
     if (started) {
-        runProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--sync", "--class", "kitty"}, &window);
+        runProgram(
+            {"timeout", "30", "env", "DISPLAY=" + display, "xdotool", "search", "--sync", "--class", "kitty"},
+            &window);
         window = window.substr(0, window.find('\n'));
     }
     if (!started || window.empty()) {
@@ -616,7 +618,7 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
         FAIL() << "kitty did not start the course";
     }
     std::this_thread::sleep_for(1s); // the host has asked its questions and set its flags
-    runProgram({"env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
+    runProgram({"timeout", "10", "env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Caps_Lock"});
     const bool arrived = waitFor([&] { return readText(keyLog).find("break 58") != std::string::npos; }, 30s);

@@ -76,7 +76,8 @@ int runProgram(const std::vector<std::string>& arguments, std::string* output = 
 
 void xdotool(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), "xdotool");
+    // xdotool's --sync waits for ever when the window never comes: bound it.
+    arguments.insert(arguments.begin(), {"timeout", "10", "xdotool"});
     ASSERT_EQ(runProgram(arguments), 0);
     std::this_thread::sleep_for(50ms); // let the window take the events in order
 }
