@@ -16,6 +16,7 @@
 #include "platform/host/audio.h"
 #include "platform/host/realtime.h"
 #include "platform/speaker.h"
+#include "system_helpers.h"
 
 namespace zeb {
 namespace {
@@ -273,22 +274,7 @@ void attachSleepingHost(Machine& m, SleepingHost& h)
     m.host.nowNanos = [](void* self) { return realtimeNanos(static_cast<SleepingHost*>(self)->clock); };
 }
 
-struct EnvironmentValue {
-    std::string name;
-    std::optional<std::string> saved;
-    EnvironmentValue(std::string n, const std::string& value) : name(std::move(n))
-    {
-        if (const char* old = std::getenv(name.c_str())) saved = old;
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~EnvironmentValue()
-    {
-        if (saved)
-            setenv(name.c_str(), saved->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
+using test::EnvironmentValue;
 
 // Runs `play` on a machine whose speaker plays through SDL's disk audio driver, and returns the
 // samples written, the tail of a short wait after it included.
