@@ -144,7 +144,7 @@ std::string dateText(Machine& m)
     const int64_t now = readTimeService(m);
     int year = 0, month = 0, day = 0;
     civilFromDays(floorDiv(now, nanosPerDay), year, month, day);
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
     return text;
 }
@@ -156,7 +156,7 @@ std::string timeText(Machine& m)
     int64_t seconds = ofDay / nanosPerSecond;
     const int64_t hundredths = (ofDay % nanosPerSecond) / 10'000'000;
     if (hundredths >= 50) seconds = (seconds + 1) % 86400;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
         static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return text;
@@ -185,7 +185,7 @@ void setDate(Machine& m, std::string_view text)
     const int64_t now = readTimeService(m);
     const int64_t ofDay = now - floorDiv(now, nanosPerDay) * nanosPerDay;
     moveCivilTo(m, daysFromCivil(year, month, day) * nanosPerDay + ofDay);
-    char shown[16];
+    char shown[32];
     std::snprintf(shown, sizeof shown, "%02d-%02d-%04d", month, day, year);
     traceEvent(m, "date", shown);
 }
@@ -206,7 +206,7 @@ void setTime(Machine& m, std::string_view text)
     const int64_t now = readTimeService(m);
     const int64_t dayStart = floorDiv(now, nanosPerDay) * nanosPerDay;
     moveCivilTo(m, dayStart + (fields[0] * 3600LL + fields[1] * 60 + fields[2]) * nanosPerSecond);
-    char shown[16];
+    char shown[32];
     std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", fields[0], fields[1], fields[2]);
     traceEvent(m, "time", shown);
 }
