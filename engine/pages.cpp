@@ -126,6 +126,15 @@ void fatalStop(Course& c)
     for (;;) pollHost(c.machine);
 }
 
+void setPageColours(Course& c)
+{
+    if (c.engine.isMonochrome) {
+        setColor(c.machine, 7, 0, 0);
+    } else {
+        setColor(c.machine, 7, 1, 1);
+    }
+}
+
 void showUnit(Course& c, int unit)
 {
     c.tables.unitNumber = unit;

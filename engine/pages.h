@@ -17,6 +17,9 @@ void prepareMessage(Course& c);
 // Table file names of set n for the current display: "C<n>PGTBL.COL" and so on.
 std::string pageTableName(const Machine& m, int set);
 std::string unitTableName(const Machine& m, int set);
+// The course's page colours: 7 on 0 with border 0 on a monochrome display, else 7 on 1 with
+// border 1.
+void setPageColours(Course& c);
 // Sets unitNumber, loads and draws that unit: the three steps callers use together.
 void showUnit(Course& c, int unit);
 // Sets the parameter block to a request and draws it (unit 0 blank, 254 scroll, 255 recolour).

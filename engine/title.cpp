@@ -65,15 +65,6 @@ void placeStep(TitleState& title, int row, int firstScan, int lastScan, int firs
     }
 }
 
-void pageColours(Course& c)
-{
-    if (c.engine.isMonochrome) {
-        setColor(c.machine, 7, 0, 0);
-    } else {
-        setColor(c.machine, 7, 1, 1);
-    }
-}
-
 void drawPages(Course& c, int first, int last)
 {
     for (int page = first; page <= last; ++page) {
@@ -190,7 +181,7 @@ void titleSequence(Course& c)
     }
     setScreenMode(m, 0, 1, 0, 0);
     locate(m, 1, 1, 0);
-    pageColours(c);
+    setPageColours(c);
     clearScreen(m);
     if (c.start.section == 0) {
         drawPages(c, 1, 2);

@@ -14,19 +14,7 @@ namespace {
 
 uint8_t currentAttribute(const Machine& m)
 {
-    const int fg = m.console.foreground;
-    const int bg = m.console.background & 7; // 8..15 look like 0..7
-    return static_cast<uint8_t>((fg & 15) | (bg << 4) | (fg >= 16 ? 0x80 : 0));
-}
-
-void putCell(Machine& m, int row, int column, uint8_t character, uint8_t attribute)
-{
-    Cell& cell = cellAt(m, row, column);
-    if (cell.character != character || cell.attribute != attribute) {
-        cell.character = character;
-        cell.attribute = attribute;
-        markChanged(m);
-    }
+    return textAttribute(m.console.foreground, m.console.background);
 }
 
 void setCursor(Machine& m, int row, int column)
@@ -40,7 +28,7 @@ void setCursor(Machine& m, int row, int column)
 
 void blankRow(Machine& m, int row, uint8_t attribute)
 {
-    for (int column = 1; column <= screenColumns; ++column) putCell(m, row, column, ' ', attribute);
+    for (int column = 1; column <= screenColumns; ++column) writeCell(m, row, column, ' ', attribute);
 }
 
 // Rows 1 to 24 up by one; row 24 becomes blanks in the current colours.
@@ -65,7 +53,7 @@ void newLine(Machine& m)
 
 void writeGlyph(Machine& m, uint8_t character)
 {
-    putCell(m, m.video.cursorRow, m.video.cursorColumn, character, currentAttribute(m));
+    writeCell(m, m.video.cursorRow, m.video.cursorColumn, character, currentAttribute(m));
     if (m.video.cursorColumn == screenColumns) {
         newLine(m);
     } else {
@@ -80,16 +68,16 @@ void drawKeyLabels(Machine& m)
     const uint8_t label = m.console.background == 0 ? 0x70 : 0x07;
     for (int key = 0; key < 10; ++key) {
         const int first = key * 8 + 1;
-        putCell(m, 25, first, static_cast<uint8_t>(key == 9 ? '0' : '1' + key), normal);
+        writeCell(m, 25, first, static_cast<uint8_t>(key == 9 ? '0' : '1' + key), normal);
         const std::string& text = m.console.functionKeyTexts[key];
         for (int i = 0; i < 7; ++i) {
             const int column = first + 1 + i;
             if (i < 6 && i < static_cast<int>(text.size())) {
                 uint8_t c = static_cast<uint8_t>(text[i]);
                 if (c == 13) c = 27; // a carriage return shows as a left arrow
-                putCell(m, 25, column, c, label);
+                writeCell(m, 25, column, c, label);
             } else {
-                putCell(m, 25, column, ' ', normal);
+                writeCell(m, 25, column, ' ', normal);
             }
         }
     }
@@ -290,17 +278,17 @@ void videoInterrupt(Machine& m, int ax, int cx, int dx)
     auto move = [&](int toRow, int fromRow) {
         for (int column = left; column <= right; ++column) {
             const Cell from = cellAt(m, fromRow, column);
-            putCell(m, toRow, column, from.character, from.attribute);
+            writeCell(m, toRow, column, from.character, from.attribute);
         }
     };
     if (function == 6) {
         for (int row = top; row <= bottom - lines; ++row) move(row, row + lines);
         for (int row = bottom - lines + 1; row <= bottom; ++row)
-            for (int column = left; column <= right; ++column) putCell(m, row, column, ' ', 0);
+            for (int column = left; column <= right; ++column) writeCell(m, row, column, ' ', 0);
     } else {
         for (int row = bottom; row >= top + lines; --row) move(row, row - lines);
         for (int row = top; row < top + lines; ++row)
-            for (int column = left; column <= right; ++column) putCell(m, row, column, ' ', 0);
+            for (int column = left; column <= right; ++column) writeCell(m, row, column, ' ', 0);
     }
 }
 

@@ -200,6 +200,23 @@ inline const Cell& cellAt(const Machine& machine, int row, int column)
     return machine.video.cells[(row - 1) * screenColumns + (column - 1)];
 }
 
+// The attribute of a text in foreground 0..31 (16..31 blinking) on background 0..15 (8..15 look
+// like 0..7).
+inline uint8_t textAttribute(int foreground, int background)
+{
+    return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
+}
+
+// Writes a cell; a cell that really changes counts as a change of the machine.
+inline void writeCell(Machine& machine, int row, int column, uint8_t character, uint8_t attribute)
+{
+    Cell& cell = cellAt(machine, row, column);
+    if (cell.character != character || cell.attribute != attribute) {
+        cell = {character, attribute};
+        markChanged(machine);
+    }
+}
+
 uint8_t peekByte(const Machine& machine, uint32_t segment, uint32_t offset);
 void pokeByte(Machine& machine, uint32_t segment, uint32_t offset, uint8_t value);
 

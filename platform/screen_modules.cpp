@@ -17,20 +17,6 @@ constexpr uint32_t textAreaStart = 0x30000; // linear address of the text area
 constexpr uint32_t textAreaEnd = 0xA0000;
 constexpr uint32_t blankTextSize = 2000; // a blank text served for units without one
 
-uint8_t attributeOf(int foreground, int background)
-{
-    return static_cast<uint8_t>((foreground & 15) | ((background & 7) << 4) | (foreground >= 16 ? 0x80 : 0));
-}
-
-void put(Machine& m, int row, int column, uint8_t character, uint8_t attribute)
-{
-    Cell& cell = cellAt(m, row, column);
-    if (cell.character != character || cell.attribute != attribute) {
-        cell = {character, attribute};
-        markChanged(m);
-    }
-}
-
 bool selectSet(Machine& m, ScreenModules& modules, int set)
 {
     if (set < 0 || set >= static_cast<int>(modules.textSets.size()) || !modules.textSets[set]) return false;
@@ -90,18 +76,18 @@ void callDrawingModule(Machine& m, ScreenModules& modules, const ScreenParams& p
     const int firstRow = std::max(p.row, 1);
     const int firstColumn = std::max(p.column, 1);
     const int lastColumn = std::min(p.column + p.columns - 1, screenColumns);
-    const uint8_t attribute = attributeOf(p.foreground, p.background);
+    const uint8_t attribute = textAttribute(p.foreground, p.background);
 
     if (p.unit == scrollUnit) {
         // Rows row..row+rows move up by the count in the foreground word; the last becomes blank.
         const int lastRow = std::min(p.row + p.rows, screenRows);
         const int count = std::max(p.foreground, 1);
-        const uint8_t blank = attributeOf(7, p.background);
+        const uint8_t blank = textAttribute(7, p.background);
         for (int row = firstRow; row <= lastRow; ++row) {
             for (int column = firstColumn; column <= lastColumn; ++column) {
                 const int from = row + count;
                 const Cell cell = from <= lastRow ? cellAt(m, from, column) : Cell{' ', blank};
-                put(m, row, column, cell.character, cell.attribute);
+                writeCell(m, row, column, cell.character, cell.attribute);
             }
         }
         return;
@@ -118,7 +104,7 @@ void callDrawingModule(Machine& m, ScreenModules& modules, const ScreenParams& p
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             if (p.unit == recolourUnit) {
-                put(m, row, column, cellAt(m, row, column).character, attribute);
+                writeCell(m, row, column, cellAt(m, row, column).character, attribute);
                 continue;
             }
             uint8_t character = ' ';
@@ -127,7 +113,7 @@ void callDrawingModule(Machine& m, ScreenModules& modules, const ScreenParams& p
                 if (index < text->size())
                     character = modules.characterMap[static_cast<uint8_t>((*text)[index])];
             }
-            put(m, row, column, character, attribute);
+            writeCell(m, row, column, character, attribute);
         }
     }
 }

@@ -99,11 +99,7 @@ void titledDosPage(Course& c)
 {
     Machine& m = c.machine;
     setScreenMode(m, 0, 1, 0, 0);
-    if (c.engine.isMonochrome) {
-        setColor(m, 7, 0, 0);
-    } else {
-        setColor(m, 7, 1, 1);
-    }
+    setPageColours(c);
     clearScreen(m);
     showUnit(c, 127);
     showUnit(c, 128);

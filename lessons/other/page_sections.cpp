@@ -36,11 +36,7 @@ void timedPage(Course& c, float seconds)
 {
     Machine& m = c.machine;
     c.waits.waitSeconds = seconds;
-    if (c.engine.isMonochrome) {
-        setColor(m, 7, 0, 0);
-    } else {
-        setColor(m, 7, 1, 1);
-    }
+    setPageColours(c);
     clearScreen(m);
     drawPage(c);
     pauseOrCommand(c);
