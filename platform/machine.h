@@ -138,6 +138,10 @@ struct PrinterSettings {
     std::string pendingJob; // print-queue text collected until a form feed or exit
 };
 
+// A key the course waits for that a desktop may keep for itself; the hosts show the F12 key
+// that gives it (F12 D, F12 P, F12 B).
+enum class AwaitedKey { none, ctrlAltDel, printScreen, ctrlBreak };
+
 struct Machine;
 
 // What a host offers the machine. Hosts fill in the functions they have; null entries fall back
@@ -171,6 +175,8 @@ struct Machine {
     std::vector<uint8_t> memory = std::vector<uint8_t>(memorySize, 0);
     std::string dataDirectory = ".";
     Host host{};
+    // Set by a lesson (with markChanged) while it waits for such a key; none when the wait ends.
+    AwaitedKey awaitedKey = AwaitedKey::none;
     uint64_t generation = 0; // bumped by every visible change; idle polls see none
     uint64_t polledGeneration = 0;
     int idlePolls = 0;

@@ -72,6 +72,9 @@ void restartPage(Course& c, DosState& dos)
     beginTyping(c, WaitingKeys::flushed);
     dos.input.inputKey.clear();
     e.navCommand = 0;
+    // Many desktops keep Ctrl+Alt+Del for themselves: the hosts show the F12 key that gives it.
+    m.awaitedKey = AwaitedKey::ctrlAltDel;
+    markChanged(m);
     while (e.navCommand == 0) {
         dos.input.inputKey = readKey(m);
         const std::string& key = dos.input.inputKey;
@@ -84,6 +87,8 @@ void restartPage(Course& c, DosState& dos)
         dos.input.inputKey.clear();
         if (e.navCommand == 0) pollCommand(c);
     }
+    m.awaitedKey = AwaitedKey::none;
+    markChanged(m);
     endTyping(c);
     dos.input.inputKey.clear();
 }
