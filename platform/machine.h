@@ -136,6 +136,8 @@ struct PrinterSettings {
     PrinterEncoding encoding = PrinterEncoding::utf8;
     bool announced = false; // the file's path was shown once
     std::string pendingJob; // print-queue text collected until a form feed or exit
+    int queueTimeoutMillis = 10'000; // a print-queue client that takes longer is given up
+    std::string lastProblem; // the last printer problem told to the user
 };
 
 // A key the course waits for that a desktop may keep for itself; the hosts show the F12 key

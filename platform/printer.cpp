@@ -3,19 +3,14 @@
 // the raw encoding is chosen; a form feed stays a form feed.
 #include "printer.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "cp437.h"
 #include "errors.h"
-
-extern char** environ;
+#include "print_queue.h"
 
 namespace zeb {
 
@@ -51,48 +46,27 @@ bool commandOnPath(const char* name)
     return false;
 }
 
-// Hands the text to `lp` on its standard input; the arguments are passed as they are, no shell.
-bool sendToQueue(const std::string& destination, const std::string& job)
+// What went wrong with the printer, told once: the same problem again says nothing new.
+void tellOnce(Machine& m, const std::string& text)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {"lp", "-s"};
-    if (!destination.empty()) {
-        arguments.push_back("-d");
-        arguments.push_back(destination);
+    if (m.printer.lastProblem == text) return;
+    m.printer.lastProblem = text;
+    hostNotice(m, text);
+}
+
+// Hands the collected job to the queue; 0, or the printer error of what went wrong.
+int handOverJob(Machine& m)
+{
+    if (m.printer.kind != PrinterKind::printQueue || m.printer.pendingJob.empty()) return 0;
+    const std::string job = std::move(m.printer.pendingJob);
+    m.printer.pendingJob.clear();
+    const QueueOutcome outcome = sendToPrintQueue(m.printer.path, job, m.printer.queueTimeoutMillis);
+    if (outcome.error != 0) {
+        tellOnce(m,
+            "The print queue did not take the printout (" + errorText(outcome.error) +
+                "): " + outcome.problem);
     }
-    arguments.push_back("--");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "lp", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[0]);
-    bool ok = spawned == 0;
-    if (ok) {
-        size_t written = 0;
-        while (written < job.size()) {
-            const ssize_t n = write(pipeEnds[1], job.data() + written, job.size() - written);
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            written += static_cast<size_t>(n);
-        }
-    }
-    close(pipeEnds[1]);
-    if (spawned == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return ok;
+    return outcome.error;
 }
 
 void writeToFile(Machine& m, const std::string& bytes)
@@ -124,9 +98,14 @@ void printerLine(Machine& m, std::string_view text)
         break;
     case PrinterKind::file: writeToFile(m, encodeForPrinter(m, text) + "\r\n"); break;
     case PrinterKind::printQueue:
-        if (!commandOnPath("lp")) raiseError(deviceUnavailable);
+        if (!commandOnPath("lp")) {
+            tellOnce(m, "No print queue: the lp command was not found");
+            raiseError(deviceUnavailable);
+        }
         m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
-        if (text.find('\f') != std::string_view::npos) flushPrinter(m);
+        if (text.find('\f') != std::string_view::npos) {
+            if (const int error = handOverJob(m)) raiseError(error);
+        }
         break;
     }
     traceEvent(m, "print", cp437ToUtf8(text));
@@ -134,10 +113,7 @@ void printerLine(Machine& m, std::string_view text)
 
 void flushPrinter(Machine& m)
 {
-    if (m.printer.kind != PrinterKind::printQueue || m.printer.pendingJob.empty()) return;
-    const std::string job = std::move(m.printer.pendingJob);
-    m.printer.pendingJob.clear();
-    if (!sendToQueue(m.printer.path, job)) hostNotice(m, "The print queue did not take the printout");
+    handOverJob(m);
 }
 
 void setPrinterTimeout(Machine& m, int count)

@@ -8,12 +8,13 @@
 
 namespace zeb {
 
-// Sends text, then carriage return and line feed. Errors 24, 25, 27, 68 on failure.
+// Sends text, then carriage return and line feed. Errors 24, 25, 27, 68 on failure. The print
+// queue takes its job at a form feed: what goes wrong then is that call's error (and a notice).
 void printerLine(Machine& m, std::string_view text);
 void setPrinterTimeout(Machine& m, int count);
 // Parses a --printer value: file:PATH, lp[:DEST], none, fault:timeout|fault|paper|unavailable.
 bool parsePrinterSetting(std::string_view text, PrinterSettings& settings);
-// Hands any collected print-queue job to the queue (at a form feed and at the end of the run).
+// Hands any collected print-queue job to the queue at the end of the run; a failure is a notice.
 void flushPrinter(Machine& m);
 
 } // namespace zeb

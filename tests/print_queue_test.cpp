@@ -1,0 +1,163 @@
+// The print queue through fake `lp` clients on PATH: one that refuses, one that fails, a slow
+// one and one that hangs; a signal during the wait; no client at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "fake_host.h"
+#include "golden.h"
+#include "platform/errors.h"
+#include "platform/printer.h"
+#include "system_helpers.h"
+
+namespace zeb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder holding a fake `lp` with the given shell body; PATH gets it first.
+struct FakeQueue {
+    fs::path folder;
+    fs::path received;
+    explicit FakeQueue(const std::string& body)
+    {
+        folder = test::privateTempPath("zeb-fake-lp-" + std::to_string(counter()++));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        received = folder / "received";
+        if (body.empty()) return; // no client at all
+        const fs::path lp = folder / "lp";
+        std::ofstream(lp) << "#!/bin/sh\nOUT='" << received.string() << "'\n" << body << "\n";
+        chmod(lp.c_str(), 0755);
+    }
+    FakeQueue(const FakeQueue&) = delete;
+    FakeQueue& operator=(const FakeQueue&) = delete;
+    ~FakeQueue() { fs::remove_all(folder); }
+    static int& counter()
+    {
+        static int n = 0;
+        return n;
+    }
+};
+
+// Prints a page of `lines` lines and ejects it; the error of the form feed, or 0.
+int printPage(Machine& m, int lines)
+{
+    const std::string line(79, 'P');
+    try {
+        for (int i = 0; i < lines; ++i) printerLine(m, line);
+        printerLine(m, "\f");
+    } catch (const ZebError& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+struct QueueRun {
+    int error = 0;
+    std::vector<std::string> notices;
+    std::chrono::milliseconds took{};
+};
+
+QueueRun runQueue(const FakeQueue& queue, int lines, int timeoutMillis)
+{
+    const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+    Machine m;
+    test::FakeHost host;
+    test::attachFakeHost(m, host);
+    EXPECT_TRUE(parsePrinterSetting("lp", m.printer));
+    m.printer.queueTimeoutMillis = timeoutMillis;
+    const auto start = std::chrono::steady_clock::now();
+    QueueRun run;
+    run.error = printPage(m, lines);
+    run.took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    run.notices = host.notices;
+    return run;
+}
+
+TEST(PrintQueue, EveryFailureIsAPrinterErrorWithOneNotice)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        int lines; // 4000 lines: far more than a pipe holds
+        int error;
+        const char* told; // part of the notice
+    };
+    const Case cases[] = {
+        {"refuses", "echo 'lp: Error - The printer or class does not exist.' >&2; exit 1", 4000, deviceFault,
+            "lp: Error - The printer or class does not exist."},
+        {"reads nothing", "exit 0", 4000, deviceFault, "before it had read the whole printout"},
+        {"fails", "cat >/dev/null; exit 2", 4000, deviceFault, "lp failed with status 2"},
+        {"killed", "cat >/dev/null; kill -9 $$", 10, deviceFault, "ended by signal 9"},
+        {"hangs", "exec sleep 60", 4000, deviceTimeout, "did not answer within 1 second"},
+        {"hangs after reading", "cat >/dev/null; sleep 60", 10, deviceTimeout, "did not answer"},
+        {"not installed", "", 10, deviceUnavailable, "lp command was not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeQueue queue(c.body);
+        const QueueRun run = runQueue(queue, c.lines, 1000);
+        EXPECT_EQ(run.error, c.error);
+        ASSERT_EQ(run.notices.size(), 1u);
+        EXPECT_NE(run.notices[0].find(c.told), std::string::npos) << run.notices[0];
+        EXPECT_LT(run.took.count(), 5000); // a hanging client is given up, not waited for
+    }
+}
+
+TEST(PrintQueue, ASlowClientGetsTheWholeJob)
+{
+    const FakeQueue queue("sleep 1; cat > \"$OUT\"; echo \"$@\" > \"$OUT.args\"");
+    const QueueRun run = runQueue(queue, 4000, 10'000);
+    EXPECT_EQ(run.error, 0);
+    EXPECT_TRUE(run.notices.empty());
+    EXPECT_EQ(fs::file_size(queue.received), 4000u * 81 + 3);
+    EXPECT_EQ(test::readFile(queue.received.string() + ".args"), "-s --\n");
+}
+
+TEST(PrintQueue, TheSameProblemIsToldOnce)
+{
+    const FakeQueue queue("cat >/dev/null; exit 1");
+    const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+    Machine m;
+    test::FakeHost host;
+    test::attachFakeHost(m, host);
+    ASSERT_TRUE(parsePrinterSetting("lp", m.printer));
+    EXPECT_EQ(printPage(m, 3), deviceFault);
+    EXPECT_EQ(printPage(m, 3), deviceFault);
+    EXPECT_EQ(host.notices.size(), 1u);
+    printerLine(m, "left over");
+    flushPrinter(m); // the end of the run: no error to raise, and nothing new to tell
+    EXPECT_EQ(host.notices.size(), 1u);
+}
+
+void ignoreAlarm(int /*signal*/) { }
+
+// The terminal host's handlers have no SA_RESTART: a signal must not cut the wait short.
+TEST(PrintQueue, SignalsDuringTheWaitChangeNothing)
+{
+    struct sigaction action { };
+    action.sa_handler = ignoreAlarm;
+    struct sigaction saved { };
+    sigaction(SIGALRM, &action, &saved);
+    itimerval every5ms{{0, 5000}, {0, 5000}};
+    setitimer(ITIMER_REAL, &every5ms, nullptr);
+    for (const auto& [body, error] : {std::pair{"cat >/dev/null; sleep 0.3; exit 1", int(deviceFault)},
+             std::pair{"sleep 0.3; cat >/dev/null", 0}}) {
+        SCOPED_TRACE(body);
+        const FakeQueue queue(body);
+        EXPECT_EQ(runQueue(queue, 4000, 5000).error, error);
+    }
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &saved, nullptr);
+}
+
+} // namespace
+} // namespace zeb
