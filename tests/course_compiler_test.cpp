@@ -226,6 +226,82 @@ TEST(CourseCompiler, ReportsEveryFaultOnceInLineOrder)
     EXPECT_TRUE(errors[4].starts_with("set3.txt:9: character U+20AC")) << errors[4];
 }
 
+TEST(CourseCompiler, ReadsScriptsAsTheTextsOfTheUnitAfterTheirNumber)
+{
+    const SetSource source = parseClean("set 4\n"
+                                        "script 3   # the third\n"
+                                        "|Type ░ here.\n"
+                                        "\n"
+                                        "  # a comment between rows\n"
+                                        "|\n"
+                                        "|  Indented, with a trailing blank \n"
+                                        "script 0\n"
+                                        "|x\n"
+                                        "unit 2 at 1,1 size 1x1 colour 7/1 mono 7/0\n");
+    ASSERT_EQ(source.scripts.size(), 2u);
+    EXPECT_EQ(source.scripts.at(3).line, 2);
+    EXPECT_EQ(source.scripts.at(3).rows,
+        (std::vector<std::string>{"Type \xB0 here.", "", "  Indented, with a trailing blank "}));
+    EXPECT_EQ(
+        scriptBytes(source.scripts.at(3)), "Type \xB0 here.\x01\x01  Indented, with a trailing blank \x02");
+    EXPECT_EQ(setTexts(source),
+        (TextSet{"x\x02", " ", "", "Type \xB0 here.\x01\x01  Indented, with a trailing blank \x02"}));
+    // Script 3 is text 3 (unit 4), with the texts between empty.
+    const SetSource apart =
+        parseClean("set 4\nunit 1 at 1,1 size 1x2 colour 7/1 mono 7/0\n|ab\nscript 3\n|Hi\n");
+    EXPECT_EQ(setTexts(apart), (TextSet{"ab", "", "", "Hi\x02"}));
+    // The script's unit has no rectangle: its table record is all zero.
+    const std::vector<int16_t> units = unitTableWords(apart, DisplayKind::colour);
+    EXPECT_EQ(units.size(), 7u) << "the table ends with the highest unit";
+}
+
+TEST(CourseCompiler, RejectsEveryFaultOfAScriptWithItsLine)
+{
+    const std::string longRow(66, 'x');
+    const std::string longScript = [] {
+        std::string rows;
+        for (int i = 0; i < 31; ++i) rows += "|" + std::string(65, 'a') + "\n"; // 31 x 66 bytes
+        return rows;
+    }();
+    struct Case {
+        std::string source;
+        int line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"set 4\nscript 6\n|" + longRow + "\n", 3,
+            "script row of 66 characters is longer than 65, the most the typing area takes before it wraps"},
+        {"set 4\nscript 6\n|a ☺\n", 3,
+            "character U+263A '☺' in column 3 cannot be typed: its code 1 is a script's new line"},
+        {"set 4\nscript 6\n|☻\n", 3,
+            "character U+263B '☻' in column 1 cannot be typed: its code 2 is a script's end"},
+        {"set 4\nscript 6\n|5 €\n", 3, "character U+20AC '€' in column 3 is not in code page 437"},
+        {"set 4\nscript 6\n|a\tb\n", 3, "character U+0009 in column 2 is not in code page 437"},
+        {"set 4\nscript 6\n", 2, "script 6 has no text rows"},
+        {"set 4\nscript 6\n" + longScript, 2, "script 6 takes 2046 bytes, more than 2000"},
+        {"set 4\nscript 6\n|a\nunit 7 at 1,1 size 1x1 colour 7/1 mono 7/0\n", 2,
+            "script 6 is served as the text of unit 7, which is defined at line 4"},
+        {"set 4\nscript 6\n|a\nscript 6\n|b\n", 4, "script 6 is already defined at line 2"},
+        {"set 4\nscript 200\n|a\n", 2, "script number 200 out of range 0..199"},
+        {"set 4\nscript -1\n|a\n", 2, "script number -1 out of range 0..199"},
+        {"set 4\nscript\n|a\n", 2, "malformed script line: expected 'script N'"},
+        {"set 4\nscript 6 7\n|a\n", 2, "malformed script line"},
+        {"set 4\nscript six\n|a\n", 2, "malformed script line"},
+        {"script 6\n|a\n", 1, "missing 'set N' line before the first unit or page"},
+        {"set 4\nscript 6\n|a\npage 1 =\n|b\n", 5, "text row outside a unit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        SetSource source;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(parseCourseSource("case.txt", c.source, source, errors));
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        const std::string where = "case.txt:" + std::to_string(c.line) + ": ";
+        EXPECT_TRUE(errors[0].starts_with(where)) << errors[0];
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+}
+
 SetSource parsed(const std::string& fileName, const std::string& text)
 {
     SetSource source;

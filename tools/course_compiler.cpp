@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view unitShape = "expected 'unit N at ROW,COL size ROWSxCOLS colour FG/BG mono FG/BG'";
 constexpr std::string_view pageShape = "expected 'page N = UNIT UNIT ...'";
+constexpr int maxScriptNumber = maxUnits - 1; // script n is the text of unit n + 1
 
 struct Parser {
     const std::string& fileName;
@@ -29,10 +30,12 @@ struct Parser {
     int line = 0;
     bool setReported = false; // the missing set line was reported
     UnitSource* unit = nullptr; // the unit whose text rows follow
+    ScriptSource* script = nullptr; // or the script whose rows follow
     bool skippingRows = false; // rows of a unit left out for a fault of its line
     int rowsGiven = 0;
     bool tooManyReported = false;
     std::set<int> failedUnits{}; // numbers of units left out for a fault
+    std::set<int> faultyScripts{}; // scripts with a row left out for a fault
 };
 
 void report(Parser& p, int line, const std::string& message)
@@ -94,6 +97,7 @@ std::optional<std::pair<int, int>> numberPair(std::string_view text, char separa
 void endRows(Parser& p)
 {
     p.unit = nullptr;
+    p.script = nullptr;
     p.skippingRows = false;
 }
 
@@ -198,23 +202,14 @@ std::string describe(char32_t character)
     return out;
 }
 
-void parseRow(Parser& p, std::string_view row)
+// The row's characters in code page 437; false (with the faults reported) when one has no code.
+bool rowCodes(Parser& p, std::string_view row, std::string& codes)
 {
-    if (p.skippingRows) return;
-    if (!p.unit) return report(p, "text row outside a unit: a '|' row follows its unit line");
-    UnitSource& unit = *p.unit;
-    const std::string name = "unit " + std::to_string(unit.number);
-    if (p.rowsGiven >= unit.rows) {
-        if (!p.tooManyReported) report(p, name + " has more text rows than its " + std::to_string(unit.rows));
-        p.tooManyReported = true;
-        return;
-    }
-    const int rowIndex = p.rowsGiven++;
     std::u32string characters;
     if (!decodeUtf8(row, characters)) {
-        return report(p, "text row is not valid UTF-8 at column " + std::to_string(characters.size() + 1));
+        report(p, "text row is not valid UTF-8 at column " + std::to_string(characters.size() + 1));
+        return false;
     }
-    std::string codes;
     bool ok = true;
     for (size_t i = 0; i < characters.size(); ++i) {
         const auto code = unicodeToCp437(characters[i]);
@@ -227,13 +222,88 @@ void parseRow(Parser& p, std::string_view row)
             codes += static_cast<char>(*code);
         }
     }
-    if (!ok) return;
+    return ok;
+}
+
+void parseScriptRow(Parser& p, std::string_view row)
+{
+    ScriptSource& script = *p.script;
+    std::string codes;
+    if (!rowCodes(p, row, codes)) {
+        p.faultyScripts.insert(script.number);
+        return;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const auto code = static_cast<uint8_t>(codes[i]);
+        if (code == scriptNewLine || code == scriptEnd) {
+            // Their codes are the script's own new line and end.
+            std::u32string characters;
+            decodeUtf8(row, characters);
+            report(p,
+                "character " + describe(characters[i]) + " in column " + std::to_string(i + 1) +
+                    " cannot be typed: its code " + std::to_string(code) + " is a script's " +
+                    (code == scriptNewLine ? "new line" : "end"));
+            ok = false;
+        }
+    }
+    if (static_cast<int>(codes.size()) > maxScriptRow) {
+        report(p,
+            "script row of " + std::to_string(codes.size()) + " characters is longer than " +
+                std::to_string(maxScriptRow) + ", the most the typing area takes before it wraps");
+        ok = false;
+    }
+    if (ok) {
+        script.rows.push_back(codes);
+    } else {
+        p.faultyScripts.insert(script.number);
+    }
+}
+
+void parseRow(Parser& p, std::string_view row)
+{
+    if (p.skippingRows) return;
+    if (p.script) return parseScriptRow(p, row);
+    if (!p.unit) return report(p, "text row outside a unit: a '|' row follows its unit line");
+    UnitSource& unit = *p.unit;
+    const std::string name = "unit " + std::to_string(unit.number);
+    if (p.rowsGiven >= unit.rows) {
+        if (!p.tooManyReported) report(p, name + " has more text rows than its " + std::to_string(unit.rows));
+        p.tooManyReported = true;
+        return;
+    }
+    const int rowIndex = p.rowsGiven++;
+    std::string codes;
+    if (!rowCodes(p, row, codes)) return;
     if (static_cast<int>(codes.size()) > unit.columns) {
         return report(p,
             "text row of " + std::to_string(codes.size()) + " characters is wider than " + name + "'s " +
                 std::to_string(unit.columns) + " columns");
     }
     unit.text.replace(static_cast<size_t>(rowIndex * unit.columns), codes.size(), codes);
+}
+
+void parseScriptLine(Parser& p, const std::vector<std::string_view>& tokens)
+{
+    endRows(p);
+    p.skippingRows = true; // until the script is known to be good
+    needSet(p);
+    const auto scriptNumber = tokens.size() == 2 ? number(tokens[1]) : std::nullopt;
+    if (!scriptNumber) return report(p, "malformed script line: expected 'script N'");
+    const int n = *scriptNumber;
+    if (n < 0 || n > maxScriptNumber) {
+        return report(
+            p, "script number " + std::to_string(n) + " out of range 0.." + std::to_string(maxScriptNumber));
+    }
+    if (const auto earlier = p.source.scripts.find(n); earlier != p.source.scripts.end()) {
+        return report(p,
+            "script " + std::to_string(n) + " is already defined at line " +
+                std::to_string(earlier->second.line));
+    }
+    ScriptSource& script = p.source.scripts[n];
+    script = ScriptSource{n, p.line, {}};
+    p.script = &script;
+    p.skippingRows = false;
 }
 
 void parsePageLine(Parser& p, std::string_view text)
@@ -286,8 +356,9 @@ void parseLine(Parser& p, std::string_view line)
     if (tokens[0] == "set") return parseSetLine(p, tokens);
     if (tokens[0] == "unit") return parseUnitLine(p, tokens);
     if (tokens[0] == "page") return parsePageLine(p, statement);
+    if (tokens[0] == "script") return parseScriptLine(p, tokens);
     endRows(p);
-    report(p, "malformed line: expected 'set', 'unit', 'page', a '|' text row or a '#' comment");
+    report(p, "malformed line: expected 'set', 'unit', 'page', 'script', a '|' text row or a '#' comment");
 }
 
 } // namespace
@@ -317,7 +388,23 @@ bool parseCourseSource(
             }
         }
     }
-    // The check of page units comes last; the messages are given in line order all the same.
+    for (const auto& [number, script] : source.scripts) {
+        const std::string name = "script " + std::to_string(number);
+        if (script.rows.empty() && !p.faultyScripts.contains(number))
+            report(p, script.line, name + " has no text rows");
+        if (const auto unit = source.units.find(number + 1); unit != source.units.end()) {
+            report(p, script.line,
+                name + " is served as the text of unit " + std::to_string(number + 1) +
+                    ", which is defined at line " + std::to_string(unit->second.line));
+        }
+        const size_t size = scriptBytes(script).size();
+        if (size > static_cast<size_t>(maxTextBytes)) {
+            report(p, script.line,
+                name + " takes " + std::to_string(size) + " bytes, more than " +
+                    std::to_string(maxTextBytes));
+        }
+    }
+    // The checks of page units and scripts come last; the messages are given in line order all the same.
     std::stable_sort(
         p.faults.begin(), p.faults.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [line, message] : p.faults)
@@ -351,11 +438,26 @@ std::vector<int16_t> unitTableWords(const SetSource& source, DisplayKind display
     return words;
 }
 
+std::string scriptBytes(const ScriptSource& script)
+{
+    std::string bytes;
+    for (size_t i = 0; i < script.rows.size(); ++i) {
+        if (i > 0) bytes += static_cast<char>(scriptNewLine);
+        bytes += script.rows[i];
+    }
+    bytes += static_cast<char>(scriptEnd);
+    return bytes;
+}
+
 TextSet setTexts(const SetSource& source)
 {
-    const int highest = source.units.empty() ? 0 : source.units.rbegin()->first;
+    int highest = source.units.empty() ? 0 : source.units.rbegin()->first;
+    if (!source.scripts.empty()) highest = std::max(highest, source.scripts.rbegin()->first + 1);
     TextSet texts(static_cast<size_t>(highest));
     for (const auto& [number, unit] : source.units) texts[number - 1] = unit.text;
+    for (const auto& [number, script] : source.scripts) {
+        if (!source.units.contains(number + 1)) texts[number] = scriptBytes(script);
+    }
     return texts;
 }
 

@@ -28,6 +28,21 @@ struct UnitSource {
     std::string text; // code page 437, rows x columns, filled with blanks
 };
 
+// A text that a lesson types, served by the text module as the text of unit number + 1: its rows
+// in code page 437, each but the last followed by the new-line code 1, then the end code 2.
+constexpr uint8_t scriptNewLine = 1;
+constexpr uint8_t scriptEnd = 2;
+constexpr int maxScriptRow = 65; // the typing area's 66 columns less the one where typing wraps
+
+struct ScriptSource {
+    int number = 0; // 0..199
+    int line = 0; // of its script line
+    std::vector<std::string> rows; // code page 437, at most maxScriptRow characters each
+};
+
+// The bytes of a script as the lesson reads them.
+std::string scriptBytes(const ScriptSource& script);
+
 struct PageSource {
     int number = 0;
     int line = 0;
@@ -40,6 +55,7 @@ struct SetSource {
     int setLine = 0;
     std::map<int, UnitSource> units; // by unit number
     std::map<int, PageSource> pages; // by page number
+    std::map<int, ScriptSource> scripts; // by script number
 };
 
 // Parses one source into `source` (its fileName set to `fileName`). Every fault found is
@@ -54,7 +70,8 @@ std::vector<int16_t> pageTableWords(const SetSource& source);
 // 7 words a unit up to the highest unit (row, column, rows, columns, foreground, background, 0),
 // with the colours of `display`; an undefined unit is all zero.
 std::vector<int16_t> unitTableWords(const SetSource& source, DisplayKind display);
-// texts[u - 1] = the text of unit u, empty for an undefined unit.
+// texts[u - 1] = the text of unit u, empty for an undefined unit; the bytes of script n are the
+// text of unit n + 1.
 TextSet setTexts(const SetSource& source);
 
 struct OutputFile {
