@@ -370,6 +370,57 @@ screen
     EXPECT_EQ(count(run.screens, "DIR FOR ANOTHER DRIVE"), 1u); // on the second screen
 }
 
+TEST(DosSection, PageEighteenAfterAMistakeGoesOnWithoutARestart)
+{
+    const HeadlessResult run = runHeadlessScript(dosPage(16), std::string(throughRestart) + R"(
+type XYZ
+press Enter
+wait 0.5
+press PgDn
+wait 0.5
+screen
+type DIR
+press Enter
+wait 0.5
+screen
+press PgDn
+wait 0.5
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const size_t away = run.screens.find("--- screen");
+    ASSERT_NE(away, std::string::npos);
+    const std::string afterKey = run.screens.substr(away, run.screens.find("\n---\n", away) - away);
+    // The explanation is gone and the instruction is back, but DOS has not started a second
+    // time: the banner stays above the mistake, and only prompts follow it.
+    const size_t mistake = afterKey.find("Bad command or file name");
+    ASSERT_NE(mistake, std::string::npos) << afterKey;
+    EXPECT_EQ(count(afterKey, "The ZEB Quillon DOS"), 1u) << afterKey;
+    EXPECT_LT(afterKey.find("(C) Copyright ZEB"), mistake) << afterKey;
+    EXPECT_EQ(afterKey.find("The ZEB Quillon DOS", mistake), std::string::npos) << afterKey;
+    EXPECT_EQ(lineAfter(afterKey, "Bad command or file name").rfind("          ▐ A>", 0), 0u);
+    EXPECT_NE(afterKey.find("YOUR FIRST COMMAND: DIR"), std::string::npos);
+    EXPECT_TRUE(shows(run, "Directory of A:\\"));
+    EXPECT_EQ(count(run.trace, " page 6 18\n"), 1u);
+    EXPECT_EQ(count(run.trace, " page 6 19\n"), 1u); // the second PgDn goes on
+}
+
+TEST(DosSection, StartingOnTheTimeOrBannerPageDrawsTheDosScreen)
+{
+    struct Case {
+        int page;
+        const char* firstLine; // what the window's first line shows
+    };
+    for (const Case& c : {Case{17, "Current time is "}, Case{18, "The ZEB Quillon DOS"}}) {
+        const std::string script = std::string("wait 0.5\nexpect 1 13 ") + c.firstLine +
+            "\nexpect 3 58 screen as DOS uses\nexpect 9 31 ZEB\nattrs 1\n";
+        const HeadlessResult run = runHeadlessScript(dosPage(c.page), script);
+        EXPECT_EQ(run.status, 0) << c.page << run.errors << run.screens;
+        // The window is black (7 on 0) between the display's blue sides.
+        EXPECT_NE(run.screens.find("attrs 1 17 17 17 17 17 17 17 17 17 17 1F 07 07"), std::string::npos)
+            << c.page << run.screens;
+    }
+}
+
 TEST(DosSection, ComingBackOntoTheLastPageStartsTheWindowAfresh)
 {
     const HeadlessResult run = runAndKeep("return", dosPage(23), R"(

@@ -150,7 +150,7 @@ expect 25 8 ┴─────┘
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
-TEST(CourseKeysSection, PageSixBlinksAltWithPgUpForFifteenSecondsThenPgDn)
+TEST(CourseKeysSection, PageSixBlinksAltWithPgUpForFifteenSecondsThenPgDnAlone)
 {
     // Rows 18, 22 and 24 every tenth of a second for 20 seconds.
     std::string script;
@@ -162,7 +162,6 @@ TEST(CourseKeysSection, PageSixBlinksAltWithPgUpForFifteenSecondsThenPgDn)
     int pairLit = 0, pairDark = 0, pgDnLit = 0, pgDnDark = 0;
     double lastPairChange = 0, firstPgDn = 0;
     bool pairBefore = false;
-    bool pairAfter = false; // the pair's state once PgDn blinks: it stays
     for (int i = 0; i < 200; ++i) {
         const double at = 0.1 * (i + 1);
         const bool pgUp = lit(rows[3 * i], pageUpRect);
@@ -181,8 +180,9 @@ TEST(CourseKeysSection, PageSixBlinksAltWithPgUpForFifteenSecondsThenPgDn)
             (pgUp ? pairLit : pairDark) += 1;
         }
         if (at > 17.5) {
-            if (pgDnLit + pgDnDark == 0) pairAfter = pgUp;
-            EXPECT_EQ(pgUp, pairAfter) << "only PgDn blinks now, at " << at;
+            // Only PgDn blinks now, and the pair is back to normal: the page says "Press PgDn".
+            EXPECT_FALSE(pgUp) << at;
+            EXPECT_FALSE(alt) << at;
             (pgDn ? pgDnLit : pgDnDark) += 1;
         }
     }

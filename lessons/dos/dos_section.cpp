@@ -16,6 +16,7 @@ namespace zeb {
 namespace {
 
 constexpr int restingUnit = 15; // the demonstration area at rest, drawn on leaving
+constexpr int drivesHeadingUnit = 33; // pages 7 to 9; page 8 keeps the one page 7 or 9 drew
 
 bool isPageKey(int command)
 {
@@ -145,6 +146,7 @@ void threePictureCycle(Course& c, DosState& dos)
 void slidePage(Course& c, DosState& dos)
 {
     EngineState& e = c.engine;
+    if (dos.lastNavCommand == sectionEntered) showUnit(c, drivesHeadingUnit); // started here
     clearDemoAreas(c);
     for (int unit = 21; unit <= 24; ++unit) showUnit(c, unit);
     dos.slideStep = 1;

@@ -33,6 +33,13 @@ void clearLowerArea(Course& c)
     drawRequest(c, lowerAreaTop, 1, 14, 80, blankUnit, 7, 1);
 }
 
+void drawFreshDosScreen(Course& c, DosState& dos)
+{
+    setColor(c.machine, 7, 0);
+    drawPage(c);
+    dos.input.inputRow = 0;
+}
+
 void nextDosLine(Course& c, DosState& dos)
 {
     int& row = dos.input.inputRow;
@@ -133,10 +140,9 @@ void commandPage(Course& c, DosState& dos)
     EngineState& e = c.engine;
     setColor(c.machine, 7, 0);
     if (dos.lastNavCommand == sectionEntered) {
-        // Come back into the section (from the BASIC practice onto the last page): the whole
-        // screen again, its instruction unit last, and a fresh window.
-        drawPage(c);
-        dos.input.inputRow = 0;
+        // The section entered on this page (back from the BASIC practice onto the last page,
+        // or started here): the whole screen again, its instruction unit last, a fresh window.
+        drawFreshDosScreen(c, dos);
         showDosPrompt(c, dos);
     } else {
         clearLowerArea(c);

@@ -17,6 +17,8 @@ enum class WaitingKeys { kept, flushed };
 void showFeedbackUnit(Course& c, int unit);
 // Rows 12 to 25 blank in 7 on 1.
 void clearLowerArea(Course& c);
+// The page's DOS screen (its units) with an empty window, for a page the section is entered on.
+void drawFreshDosScreen(Course& c, DosState& dos);
 // The next window line, scrolling the window up once all eight lines are written.
 void nextDosLine(Course& c, DosState& dos);
 void showDosPrompt(Course& c, DosState& dos);

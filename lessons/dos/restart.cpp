@@ -60,6 +60,21 @@ void refuse(Course& c, DosState& dos, std::string_view message, int unit)
     showFeedbackUnit(c, unit);
 }
 
+// DOS's first lines after a restart, then its prompt.
+void writeBanner(Course& c, DosState& dos)
+{
+    Machine& m = c.machine;
+    if (dos.lastNavCommand == sectionEntered) drawFreshDosScreen(c, dos); // started on page 18
+    nextDosLine(c, dos);
+    printLine(m, "The ZEB Quillon DOS");
+    nextDosLine(c, dos);
+    printLine(m, bannerNotice);
+    nextDosLine(c, dos);
+    printLine(m, "               ");
+    dos.dosPrompt = "A>";
+    showDosPrompt(c, dos);
+}
+
 } // namespace
 
 void restartPage(Course& c, DosState& dos)
@@ -120,6 +135,8 @@ void dateCommand(Course& c, DosState& dos)
 
 void timePage(Course& c, DosState& dos)
 {
+    // Started on this page: the date page's screen, with a fresh window, as if coming from it.
+    if (dos.lastNavCommand == sectionEntered) drawFreshDosScreen(c, dos);
     clearLowerArea(c);
     showUnit(c, timeExplanationUnit);
     timeCommand(c, dos);
@@ -142,15 +159,9 @@ void timeCommand(Course& c, DosState& dos)
 
 void bannerPage(Course& c, DosState& dos)
 {
-    Machine& m = c.machine;
-    nextDosLine(c, dos);
-    printLine(m, "The ZEB Quillon DOS");
-    nextDosLine(c, dos);
-    printLine(m, bannerNotice);
-    nextDosLine(c, dos);
-    printLine(m, "               ");
-    dos.dosPrompt = "A>";
-    showDosPrompt(c, dos);
+    // Run again with no navigation since (an error explanation was taken away): DOS has started
+    // already, so only the practice line goes on, under its instruction.
+    if (dos.lastNavCommand != 0) writeBanner(c, dos);
     c.tables.unitNumber = firstInstructionUnit;
     dos.lastNavCommand = 0;
     commandPage(c, dos);

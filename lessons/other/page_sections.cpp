@@ -110,7 +110,11 @@ void courseKeysPage(Course& c, PageSectionsState& s)
             while (secondsSinceHighlight(c, s) < pairLimitSeconds && !commandTaken(c)) {
                 blinkPairCycle(c, pageUpRect, altRect);
             }
-            if (!commandTaken(c)) blinkOne(c, pageDownRect);
+            if (commandTaken(c)) break;
+            // A cycle ends with the pair lit: put it out before PgDn takes over the blinking.
+            drawRect(c, pageUpRect, Shade::normal);
+            drawRect(c, altRect, Shade::normal);
+            blinkOne(c, pageDownRect);
             break;
         case 7: blinkPair(c, pageDownRect, altRect); break;
         case 8: blinkOne(c, escRect); break;
