@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace zeb {
@@ -67,9 +68,9 @@ inline int windowLastLine(const TypingState& t)
 // What every operation keeps: the cursor inside the window, the window inside the text.
 inline bool windowInStep(const TypingState& t)
 {
-    return t.editRow >= windowTop && t.editRow <= windowBottom && t.editColumn >= windowLeft
-        && t.editColumn <= windowRight && windowFirstLine(t) >= 1 && windowLastLine(t) <= textLineCount
-        && t.lastTextLine >= 1 && t.lastTextLine <= textLineCount;
+    return t.editRow >= windowTop && t.editRow <= windowBottom && t.editColumn >= windowLeft &&
+        t.editColumn <= windowRight && windowFirstLine(t) >= 1 && windowLastLine(t) <= textLineCount &&
+        t.lastTextLine >= 1 && t.lastTextLine <= textLineCount;
 }
 
 // Character position 1..66 of line n, as a reference into the text.
