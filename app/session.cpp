@@ -15,6 +15,7 @@
 #include "platform/host/screenshot.h"
 #include "platform/printer.h"
 #include "platform/resident.h"
+#include "platform/user_files.h"
 
 namespace zeb {
 
@@ -22,13 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new printout file per run in the user's data folder; created when first written.
+// A new printout file per run in the user's data folder; created when first written. Empty
+// without a home folder: never a shared folder such as /tmp.
 std::string defaultPrinterFile()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path folder =
-        dataHome && *dataHome ? fs::path(dataHome) : fs::path(home ? home : "/tmp") / ".local/share";
+    const std::string home = homeFolder();
+    if (!(dataHome && dataHome[0] == '/') && home.empty()) return "";
+    fs::path folder = dataHome && dataHome[0] == '/' ? fs::path(dataHome) : fs::path(home) / ".local/share";
     folder /= "zebprimer";
     std::error_code error;
     fs::create_directories(folder, error);
@@ -64,6 +66,11 @@ void configureMachine(Machine& m, const Options& options)
     if (options.printer.empty()) {
         m.printer.kind = PrinterKind::file;
         m.printer.path = defaultPrinterFile();
+        m.printer.newFile = true;
+        if (m.printer.path.empty()) {
+            m.printer.kind = PrinterKind::none;
+            hostNotice(m, "No home folder for the printouts: the printer is unavailable");
+        }
     } else {
         parsePrinterSetting(options.printer, m.printer);
     }

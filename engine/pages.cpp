@@ -4,6 +4,7 @@
 
 #include "navigation.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/resident.h"
 #include "platform/settings.h"
 
@@ -38,7 +39,9 @@ void selectSectionTexts(Course& c)
     c.modules.words.command = 1;
     c.modules.words.argument = setOfSection(c);
     callTextModule(c.machine, c.modules);
-    if (c.modules.words.argument != 0) fatalStop(c);
+    if (c.modules.words.argument != 0) {
+        fatalStop(c, "SCOREADU.CIM: no texts of set " + std::to_string(setOfSection(c)));
+    }
 }
 
 void loadSectionTables(Course& c)
@@ -46,10 +49,11 @@ void loadSectionTables(Course& c)
     int16_t flag = 0;
     const EngineState& e = c.engine;
     callLoader(c.machine, e.loaderSegment, e.loaderOffset, pageTableName(c.machine, setOfSection(c)),
-        c.tables.pageTable, flag);
+        TableKind::pageTable, c.tables.pageTable, flag);
     const std::string unitName = unitTableName(c.machine, setOfSection(c));
     if (flag != 0) fatalStop(c);
-    callLoader(c.machine, e.loaderSegment, e.loaderOffset, unitName, c.tables.unitTable, flag);
+    callLoader(
+        c.machine, e.loaderSegment, e.loaderOffset, unitName, TableKind::unitTable, c.tables.unitTable, flag);
     if (flag != 0) fatalStop(c);
 }
 
@@ -112,7 +116,7 @@ void prepareMessage(Course& c)
     }
 }
 
-void fatalStop(Course& c)
+void fatalStop(Course& c, const std::string& reason)
 {
     clearScreen(c.machine);
     c.engine.keyboardMode = 6;
@@ -123,7 +127,12 @@ void fatalStop(Course& c)
     }
     traceEvent(c.machine, "fatal", "");
     // Nothing more happens: no keys are read, no commands taken, until the machine is left.
-    for (;;) pollHost(c.machine);
+    try {
+        for (;;) pollHost(c.machine);
+    } catch (const RunEnded& ended) {
+        throw FatalStopped{ended.exitStatus != 0 ? ended.exitStatus : fatalStopStatus,
+            reason.empty() ? c.machine.lastFileProblem : reason};
+    }
 }
 
 void setPageColours(Course& c)

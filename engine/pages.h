@@ -2,6 +2,8 @@
 // and the fatal stop for a table or text set that cannot be had.
 #pragma once
 
+#include <string>
+
 #include "course.h"
 
 namespace zeb {
@@ -12,7 +14,17 @@ void drawPage(Course& c);
 void loadUnit(Course& c);
 void drawUnit(Course& c);
 void prepareMessage(Course& c);
-[[noreturn]] void fatalStop(Course& c);
+// Shows the prepared message and does nothing more. When the host ends the run, the run ends
+// with FatalStopped: a non-zero status, and the reason (which file was refused and why; by
+// default the loader's last refusal) for standard error.
+[[noreturn]] void fatalStop(Course& c, const std::string& reason = "");
+
+constexpr int fatalStopStatus = 4;
+
+struct FatalStopped {
+    int exitStatus = fatalStopStatus;
+    std::string reason;
+};
 
 // Table file names of set n for the current display: "C<n>PGTBL.COL" and so on.
 std::string pageTableName(const Machine& m, int set);

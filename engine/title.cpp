@@ -177,7 +177,7 @@ void titleSequence(Course& c)
     if (!isEightyColumn(m)) {
         unitOfPageSix(c, 1);
         prepareMessage(c);
-        fatalStop(c);
+        fatalStop(c, "the display is not an 80-column display");
     }
     setScreenMode(m, 0, 1, 0, 0);
     locate(m, 1, 1, 0);

@@ -1,17 +1,15 @@
 // Encoders and readers of the course's data files (layouts in course/FORMAT.md). All numbers are
-// little endian. A reader first reads the file whole, with a size limit fixed by what the file
-// may hold at most, then checks the header, the checksum and every length and offset (in 64-bit
+// little endian. A reader first reads the file whole (a regular file only, its size checked against what the
+// file may hold at most before anything is read), then checks the header, the checksum and every length and offset (in 64-bit
 // arithmetic, so that no sum can wrap) before it copies anything out.
 #include "course_files.h"
+
+#include "user_files.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace zeb {
@@ -67,33 +65,52 @@ bool hasMagic(std::span<const uint8_t> bytes, std::string_view magic)
     return true;
 }
 
+bool fail(std::string& what, std::string text)
+{
+    what = std::move(text);
+    return false;
+}
+
 bool refuse(std::string& reason, const std::string& path, const std::string& what)
 {
     reason = path + ": " + what;
     return false;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Reads at most `limit` bytes; a longer file is refused without reading the rest of it.
+// Reads at most `limit` bytes of a regular file; a longer file is refused before it is read.
 bool readWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason)
 {
-    bytes.clear();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return refuse(reason, path, "cannot open: " + std::generic_category().message(errno));
-    std::array<uint8_t, 65536> buffer{};
-    for (;;) {
-        const size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (count > limit - bytes.size())
-            return refuse(
-                reason, path, "file is larger than the " + std::to_string(limit) + " bytes it may have");
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + count);
-        if (count < buffer.size()) break;
+    return readRegularFile(path, limit, bytes, reason);
+}
+
+// What the compiler refuses in a record is refused here too, so that no value a source could
+// not give reaches the engine: units 1 to 200 on a page; a unit's rectangle on the 25x80 screen
+// and its colours in range, or all zero for a unit the set does not define.
+bool recordsValid(TableKind kind, std::span<const int16_t> words, std::string& what)
+{
+    const size_t record = kind == TableKind::pageTable ? pageWords : unitWords;
+    for (size_t at = 0; at < words.size(); at += record) {
+        const std::span<const int16_t> r = words.subspan(at, record);
+        const std::string name =
+            (kind == TableKind::pageTable ? "page " : "unit ") + std::to_string(at / record + 1);
+        if (kind == TableKind::pageTable) {
+            for (const int16_t unit : r)
+                if (unit < 0 || unit > maxUnits)
+                    return fail(what, name + " names unit " + std::to_string(unit) + ", not 0 to 200");
+            continue;
+        }
+        if (std::all_of(r.begin(), r.end(), [](int16_t w) { return w == 0; })) continue;
+        const int row = r[0], column = r[1], rows = r[2], columns = r[3];
+        if (rows < 1 || columns < 1 || row < 1 || column < 1 || row > 25 - rows + 1 ||
+            column > 80 - columns + 1)
+            return fail(what,
+                name + ": rectangle at " + std::to_string(row) + "," + std::to_string(column) + " size " +
+                    std::to_string(rows) + "x" + std::to_string(columns) + " is off the 25x80 screen");
+        if (r[4] < 0 || r[4] > 31 || r[5] < 0 || r[5] > 15)
+            return fail(what,
+                name + ": colours " + std::to_string(r[4]) + "/" + std::to_string(r[5]) + " out of range");
+        if (r[6] != 0) return fail(what, name + ": its last word is not 0");
     }
-    if (std::ferror(file.get()))
-        return refuse(reason, path, "cannot read: " + std::generic_category().message(errno));
     return true;
 }
 
@@ -133,7 +150,7 @@ std::vector<uint8_t> encodeTableFile(TableKind kind, std::span<const int16_t> wo
     return out;
 }
 
-bool readTableFile(const std::string& path, std::span<int16_t> words, std::string& reason)
+bool readTableFile(const std::string& path, TableKind expected, std::span<int16_t> words, std::string& reason)
 {
     std::fill(words.begin(), words.end(), int16_t{0});
     std::vector<uint8_t> bytes;
@@ -148,6 +165,10 @@ bool readTableFile(const std::string& path, std::span<int16_t> words, std::strin
     if (kind == static_cast<uint16_t>(TableKind::pageTable)) recordWords = pageWords;
     if (kind == static_cast<uint16_t>(TableKind::unitTable)) recordWords = unitWords;
     if (recordWords == 0) return refuse(reason, path, "unknown table kind " + std::to_string(kind));
+    if (kind != static_cast<uint16_t>(expected))
+        return refuse(reason, path,
+            expected == TableKind::pageTable ? "a unit table where a page table belongs"
+                                             : "a page table where a unit table belongs");
     const uint64_t count = getU32(file, 8);
     const size_t bodySize = file.size() - tableHeaderSize;
     if (bodySize % 2 != 0) return refuse(reason, path, "odd number of bytes after the header");
@@ -162,7 +183,11 @@ bool readTableFile(const std::string& path, std::span<int16_t> words, std::strin
         return refuse(reason, path,
             std::to_string(count) + " words do not fit the table's room of " + std::to_string(words.size()));
     if (!checksumMatches(file, 12, tableHeaderSize)) return refuse(reason, path, "checksum does not match");
-    for (size_t i = 0; i < count; ++i) words[i] = static_cast<int16_t>(getU16(file, tableHeaderSize + 2 * i));
+    std::vector<int16_t> read(count);
+    for (size_t i = 0; i < count; ++i) read[i] = static_cast<int16_t>(getU16(file, tableHeaderSize + 2 * i));
+    std::string what;
+    if (!recordsValid(expected, read, what)) return refuse(reason, path, what);
+    std::copy(read.begin(), read.end(), words.begin());
     return true;
 }
 
@@ -197,12 +222,6 @@ std::vector<uint8_t> encodeTextLibrary(const std::array<std::optional<TextSet>, 
 }
 
 namespace {
-
-bool fail(std::string& what, std::string text)
-{
-    what = std::move(text);
-    return false;
-}
 
 bool readTextBlock(std::span<const uint8_t> block, TextSet& texts, std::string& what)
 {

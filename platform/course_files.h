@@ -31,10 +31,13 @@ enum class TableKind : uint16_t { pageTable = 1, unitTable = 2 };
 
 std::vector<uint8_t> encodeTableFile(TableKind kind, std::span<const int16_t> words);
 
-// Reads a table file whole into `words`: zeroes all of `words`, then copies the file's words to
-// its start. False with a reason (and `words` all zero) when the file is missing or unreadable,
-// malformed, damaged, or holds more words than `words` has room for.
-bool readTableFile(const std::string& path, std::span<int16_t> words, std::string& reason);
+// Reads a table file of the expected kind whole into `words`: zeroes all of `words`, then copies
+// the file's words to its start. False with a reason (and `words` all zero) when the file is
+// missing or unreadable, not a regular file, malformed, damaged, of the other kind, holds more
+// words than `words` has room for, or holds a value the course compiler would not write (a unit
+// number above 200, a rectangle off the screen, a colour out of range).
+bool readTableFile(
+    const std::string& path, TableKind expected, std::span<int16_t> words, std::string& reason);
 
 // The texts of one set: texts[u - 1] is the text of display unit u in code page 437, rows x
 // columns characters row by row; an undefined unit has an empty text.

@@ -135,6 +135,8 @@ struct PrinterSettings {
     PrinterFault fault = PrinterFault::unavailable;
     PrinterEncoding encoding = PrinterEncoding::utf8;
     bool announced = false; // the file's path was shown once
+    bool newFile = false; // a path of our own making: created afresh, never an existing file or link
+    bool created = false; // that new file exists now and is appended to
     std::string pendingJob; // print-queue text collected until a form feed or exit
     int queueTimeoutMillis = 10'000; // a print-queue client that takes longer is given up
     std::string lastProblem; // the last printer problem told to the user
@@ -176,6 +178,7 @@ struct Machine {
     PrinterSettings printer{};
     std::vector<uint8_t> memory = std::vector<uint8_t>(memorySize, 0);
     std::string dataDirectory = ".";
+    std::string lastFileProblem; // why a course file was last refused: "PATH: why"
     Host host{};
     // Set by a lesson (with markChanged) while it waits for such a key; none when the wait ends.
     AwaitedKey awaitedKey = AwaitedKey::none;

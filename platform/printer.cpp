@@ -3,14 +3,17 @@
 // the raw encoding is chosen; a form feed stays a form feed.
 #include "printer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "cp437.h"
 #include "errors.h"
 #include "print_queue.h"
+#include "user_files.h"
 
 namespace zeb {
 
@@ -69,12 +72,37 @@ int handOverJob(Machine& m)
     return outcome.error;
 }
 
+// The printout file of the user's own choice is appended to, made if need be; one the program
+// names itself is made new on the first line and then appended to, never through a link.
+int openPrintout(PrinterSettings& p)
+{
+    if (!p.newFile) return open(p.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (p.created) return open(p.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd = createNewFile(p.path);
+    p.created = fd >= 0;
+    return fd;
+}
+
 void writeToFile(Machine& m, const std::string& bytes)
 {
-    FILE* file = std::fopen(m.printer.path.c_str(), "ab");
-    if (!file) raiseError(deviceFault);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !ok) raiseError(deviceFault);
+    const int fd = openPrintout(m.printer);
+    if (fd < 0) {
+        tellOnce(m, "The printer file " + m.printer.path + " cannot be written: " + std::strerror(errno));
+        raiseError(deviceFault);
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const int writeError = errno;
+    if (close(fd) != 0 || written < bytes.size()) {
+        tellOnce(
+            m, "The printer file " + m.printer.path + " cannot be written: " + std::strerror(writeError));
+        raiseError(deviceFault);
+    }
     if (!m.printer.announced) {
         m.printer.announced = true;
         hostNotice(m, "Printer output: " + m.printer.path);

@@ -205,18 +205,26 @@ void writeSharedByte(Machine& m, int distance, uint8_t value)
     pokeByte(m, segment, offset, value);
 }
 
-void callLoader(Machine& m, uint16_t segment, uint16_t offset, const std::string& fileName,
+void callLoader(Machine& m, uint16_t segment, uint16_t offset, const std::string& fileName, TableKind kind,
     std::span<int16_t> words, int16_t& flag)
 {
     flag = 1;
     if (segment != residentSegment || offset != residentLoaderEntry ||
         peekByte(m, segment, offset) != returnFromInterrupt) {
+        m.lastFileProblem = fileName + ": the table loader is not in memory";
         return; // nothing of ours behind that vector
     }
     // The loader reads plain file names of the data folder only.
-    if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.front() == '.') return;
+    if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.front() == '.') {
+        m.lastFileProblem = fileName + ": not a file name of the data folder";
+        return;
+    }
     std::string reason;
-    if (readTableFile(m.dataDirectory + "/" + fileName, words, reason)) flag = 0;
+    if (readTableFile(m.dataDirectory + "/" + fileName, kind, words, reason)) {
+        flag = 0;
+    } else {
+        m.lastFileProblem = reason;
+    }
     markChanged(m);
 }
 

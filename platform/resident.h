@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "course_files.h"
 #include "machine.h"
 
 namespace zeb {
@@ -41,9 +42,10 @@ void residentKeyEvent(Machine& m, const KeyEvent& event);
 // The shared bytes, read and written through the keyboard entry held in vector 9.
 uint8_t readSharedByte(Machine& m, int distance);
 void writeSharedByte(Machine& m, int distance, uint8_t value);
-// The loader, called through its entry: reads the named table file of the data folder into
-// `words`; flag 0 after success, nonzero on any failure.
-void callLoader(Machine& m, uint16_t segment, uint16_t offset, const std::string& fileName,
+// The loader, called through its entry: reads the named table file, of the kind the caller asks
+// for, of the data folder into `words`; flag 0 after success, nonzero on any failure (and the
+// machine's lastFileProblem says which file was refused and why).
+void callLoader(Machine& m, uint16_t segment, uint16_t offset, const std::string& fileName, TableKind kind,
     std::span<int16_t> words, int16_t& flag);
 // The interrupt vector table: four bytes per vector, offset then segment, low byte first.
 uint16_t vectorOffset(const Machine& m, int vector);

@@ -42,10 +42,12 @@ void loadScreenModules(Machine& m, ScreenModules& modules)
 {
     std::string reason;
     if (!readDrawingModule(m.dataDirectory + "/PRTSCNBT.CIM", modules.characterMap, reason)) {
+        m.lastFileProblem = reason;
         raiseError(fileNotFound);
     }
     modules.drawingLoaded = true;
     if (!readTextLibrary(m.dataDirectory + "/SCOREADU.CIM", modules.textSets, reason)) {
+        m.lastFileProblem = reason;
         raiseError(fileNotFound);
     }
     modules.textsLoaded = true;

@@ -354,13 +354,13 @@ TEST(CourseCompiler, BuildsFilesTheReadersTakeBack)
     std::string reason;
 
     std::vector<int16_t> pages(1100), units(1400);
-    ASSERT_TRUE(readTableFile(path("C0PGTBL.MON"), pages, reason)) << reason;
+    ASSERT_TRUE(readTableFile(path("C0PGTBL.MON"), TableKind::pageTable, pages, reason)) << reason;
     EXPECT_EQ(std::vector<int16_t>(pages.begin(), pages.begin() + 21),
         (std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(readTableFile(path("C0DUTBL.COL"), units, reason)) << reason;
+    ASSERT_TRUE(readTableFile(path("C0DUTBL.COL"), TableKind::unitTable, units, reason)) << reason;
     EXPECT_EQ(std::vector<int16_t>(units.begin(), units.begin() + 15),
         (std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0, 5, 5, 1, 2, 15, 4, 0, 0}));
-    ASSERT_TRUE(readTableFile(path("C0DUTBL.MON"), units, reason)) << reason;
+    ASSERT_TRUE(readTableFile(path("C0DUTBL.MON"), TableKind::unitTable, units, reason)) << reason;
     EXPECT_EQ(units[11], 0);
     EXPECT_EQ(units[12], 7);
 
@@ -396,8 +396,12 @@ TEST(CourseCompiler, CourseDataOfTheBuildReadsBack)
         const std::string n = std::to_string(set);
         for (const char* display : {"COL", "MON"}) {
             std::vector<int16_t> pages(maxPages * pageWords), units(maxUnits * unitWords);
-            EXPECT_TRUE(readTableFile(data + "/C" + n + "PGTBL." + display, pages, reason)) << reason;
-            EXPECT_TRUE(readTableFile(data + "/C" + n + "DUTBL." + display, units, reason)) << reason;
+            EXPECT_TRUE(
+                readTableFile(data + "/C" + n + "PGTBL." + display, TableKind::pageTable, pages, reason))
+                << reason;
+            EXPECT_TRUE(
+                readTableFile(data + "/C" + n + "DUTBL." + display, TableKind::unitTable, units, reason))
+                << reason;
         }
     }
 }

@@ -163,35 +163,35 @@ TEST(CourseFiles, Crc32IsTheZlibOne)
 TEST(TableFile, RoundTripsAndZeroesTheRestOfTheRoom)
 {
     ScratchFolder folder;
-    const std::vector<int16_t> words = {
-        1, -1, 32767, -32768, 0, 200, 7, 0, 0, 3, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    const std::vector<int16_t> words = {1, 200, 7, 0, 0, 0, 0, 0, 0, 0, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
     const std::string path = writeFile(folder, "C0PGTBL.COL", encodeTableFile(TableKind::pageTable, words));
     std::vector<int16_t> room(1100, 99);
     std::string reason;
-    ASSERT_TRUE(readTableFile(path, room, reason)) << reason;
+    ASSERT_TRUE(readTableFile(path, TableKind::pageTable, room, reason)) << reason;
     EXPECT_TRUE(std::equal(words.begin(), words.end(), room.begin()));
     EXPECT_TRUE(std::all_of(room.begin() + 20, room.end(), [](int16_t w) { return w == 0; }));
 
     // An empty table and a table that fills its room exactly are both whole.
     room.assign(14, 99);
-    ASSERT_TRUE(
-        readTableFile(writeFile(folder, "empty", encodeTableFile(TableKind::unitTable, {})), room, reason));
+    ASSERT_TRUE(readTableFile(writeFile(folder, "empty", encodeTableFile(TableKind::unitTable, {})),
+        TableKind::unitTable, room, reason));
     EXPECT_EQ(room, std::vector<int16_t>(14, 0));
-    const std::vector<int16_t> full(14, -5);
-    ASSERT_TRUE(
-        readTableFile(writeFile(folder, "full", encodeTableFile(TableKind::unitTable, full)), room, reason));
+    const std::vector<int16_t> full = {1, 1, 25, 80, 31, 15, 0, 25, 80, 1, 1, 0, 0, 0};
+    ASSERT_TRUE(readTableFile(writeFile(folder, "full", encodeTableFile(TableKind::unitTable, full)),
+        TableKind::unitTable, room, reason))
+        << reason;
     EXPECT_EQ(room, full);
 }
 
 TEST(TableFile, RefusesEveryDamagedFileAndLeavesTheRoomZero)
 {
     std::vector<int16_t> words(20);
-    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int16_t>(i * 1000 - 7000);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int16_t>(i * 10 + 1);
     std::vector<int16_t> room(30);
     expectEveryDamageRefused(
         encodeTableFile(TableKind::pageTable, words), [&](const std::string& path, std::string& reason) {
             room.assign(room.size(), 99);
-            const bool ok = readTableFile(path, room, reason);
+            const bool ok = readTableFile(path, TableKind::pageTable, room, reason);
             if (!ok) {
                 EXPECT_EQ(room, std::vector<int16_t>(30, 0)) << reason;
             }
@@ -228,14 +228,56 @@ TEST(TableFile, RefusesWrongHeadersAndMoreWordsThanTheRoom)
     for (const Case& c : cases) {
         std::vector<int16_t> room(c.room);
         std::string reason;
-        EXPECT_FALSE(readTableFile(writeFile(folder, "table", c.file), room, reason)) << c.what;
+        const TableKind kind = c.file[6] == 2 ? TableKind::unitTable : TableKind::pageTable;
+        EXPECT_FALSE(readTableFile(writeFile(folder, "table", c.file), kind, room, reason)) << c.what;
         EXPECT_FALSE(reason.empty()) << c.what;
     }
+    const std::vector<int16_t> unit = {1, 1, 1, 1, 1, 1, 0};
     std::vector<int16_t> room(19);
     std::string reason;
     EXPECT_TRUE(readTableFile(
-        writeFile(folder, "table", header("ZEBT", 1, 2, std::vector<int16_t>(14, 1))), room, reason))
+        writeFile(folder, "table", header("ZEBT", 1, 2, unit)), TableKind::unitTable, room, reason))
         << "the same helper makes a good file: " << reason;
+}
+
+// A table of the other kind, and values the course compiler never writes, are refused whole.
+TEST(TableFile, RefusesTheOtherKindAndValuesNoSourceCanGive)
+{
+    ScratchFolder folder;
+    struct Case {
+        const char* what;
+        TableKind kind; // of the file; the reader asks for this kind unless swapped
+        std::vector<int16_t> words;
+        bool swapped = false;
+    };
+    const std::vector<Case> cases = {
+        {"a unit table asked for as a page table", TableKind::unitTable, {1, 1, 1, 1, 7, 0, 0}, true},
+        {"a page table asked for as a unit table", TableKind::pageTable, std::vector<int16_t>(70, 0), true},
+        {"unit 201 on a page", TableKind::pageTable, {201, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a negative unit on a page", TableKind::pageTable, {1, -1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"row 32767", TableKind::unitTable, {32767, 1, 1, 1, 7, 0, 0}},
+        {"row 0", TableKind::unitTable, {0, 1, 1, 1, 7, 0, 0}},
+        {"32767 columns wide", TableKind::unitTable, {1, 1, 1, 32767, 7, 0, 0}},
+        {"one column past the edge", TableKind::unitTable, {1, 2, 1, 80, 7, 0, 0}},
+        {"one row below the screen", TableKind::unitTable, {2, 1, 25, 1, 7, 0, 0}},
+        {"no rows", TableKind::unitTable, {1, 1, 0, 1, 7, 0, 0}},
+        {"foreground 32", TableKind::unitTable, {1, 1, 1, 1, 32, 0, 0}},
+        {"background 16", TableKind::unitTable, {1, 1, 1, 1, 7, 16, 0}},
+        {"a negative colour", TableKind::unitTable, {1, 1, 1, 1, -1, 0, 0}},
+        {"a last word not 0", TableKind::unitTable, {1, 1, 1, 1, 7, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        const TableKind asked = !c.swapped   ? c.kind
+            : c.kind == TableKind::pageTable ? TableKind::unitTable
+                                             : TableKind::pageTable;
+        std::vector<int16_t> room(1400, 99);
+        std::string reason;
+        EXPECT_FALSE(
+            readTableFile(writeFile(folder, "table", encodeTableFile(c.kind, c.words)), asked, room, reason))
+            << c.what;
+        EXPECT_NE(reason.find("table"), std::string::npos) << c.what << ": " << reason; // names the file
+        EXPECT_EQ(room, std::vector<int16_t>(1400, 0)) << c.what;
+    }
 }
 
 std::array<std::optional<TextSet>, courseSets> sampleLibrary()

@@ -1,6 +1,7 @@
 // The screen modules and page drawing on a small fixture set, the fatal stop from missing or
 // damaged tables, and errors that no caller catches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +48,6 @@ struct PagesTest : ::testing::Test {
         std::vector<int16_t> pages(30, 0);
         for (int j = 0; j < 10; ++j) pages[10 + j] = static_cast<int16_t>(j + 1);
         pages[20] = 1;
-        pages[21] = -3;
         pages[22] = 2;
         for (const char* suffix : {"COL", "MON"}) {
             writeBytes(
@@ -73,6 +73,9 @@ struct PagesTest : ::testing::Test {
         course.engine.section = 1;
         selectSectionTexts(course);
         loadSectionTables(course);
+        // No table file holds a negative slot (the reader refuses one); the engine still ends a
+        // page's list at one.
+        course.tables.pageTable[21] = -3;
     }
     void TearDown() override { fs::remove_all(data); }
     std::string row(int r) { return test::rowText(m, r).substr(0, 8); }
@@ -147,8 +150,16 @@ TEST_F(PagesTest, DamagedUnitTableStopsToo)
     std::string bytes = test::readFile((data / "C0DUTBL.COL").string());
     bytes[20] ^= 0x40;
     std::ofstream(data / "C0DUTBL.COL", std::ios::binary) << bytes;
-    host.pollLimit = 20000;
-    EXPECT_THROW(loadSectionTables(course), std::runtime_error);
+    // The host ends the run (F12 Q, the script's end): a non-zero status, and which file was
+    // refused and why.
+    host.onPoll = [](Machine&, int64_t) { throw RunEnded{0}; };
+    try {
+        loadSectionTables(course);
+        ADD_FAILURE() << "no fatal stop";
+    } catch (const FatalStopped& stopped) {
+        EXPECT_EQ(stopped.exitStatus, fatalStopStatus);
+        EXPECT_EQ(stopped.reason, (data / "C0DUTBL.COL").string() + ": checksum does not match");
+    }
     EXPECT_EQ(host.trace.back(), "fatal");
 }
 
@@ -174,7 +185,11 @@ TEST(StartUp, MissingTitleTablesGiveABlankFatalStop)
     Options options = test::headlessOptions();
     options.dataDirectory = data.string();
     const HeadlessResult run = runHeadlessScript(options, "wait 2\nscreen\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, fatalStopStatus);
+    EXPECT_NE(run.errors.find("zebprimer: the course stopped: " + (data / "C7PGTBL.COL").string() +
+                  ": cannot open: No such file or directory"),
+        std::string::npos)
+        << run.errors;
     EXPECT_NE(run.trace.find("fatal"), std::string::npos);
     EXPECT_EQ(run.screens.find_first_not_of(" \n", run.screens.find('\n')), run.screens.rfind("---"));
 }
@@ -208,8 +223,57 @@ TEST(Run, AnUncaughtErrorShowsItsTextAndEndsTheRun)
     m.dataDirectory = "/nonexistent";
     installResidentModule(m, false);
     EXPECT_EQ(runCourse(course, message), uncaughtErrorStatus);
-    EXPECT_EQ(message, "File not found");
-    EXPECT_NE(test::rowText(m, 1).find("File not found"), std::string::npos);
+    // The screen keeps the error's text; standard error also hears which file.
+    EXPECT_EQ(message, "File not found: /nonexistent/PRTSCNBT.CIM: cannot open: No such file or directory");
+    EXPECT_EQ(test::rowText(m, 1).substr(0, 15), "File not found ");
+}
+
+// Course files of the data folder that are not what they should be: a damaged text library, a
+// FIFO in place of a table, and the two tables of a set swapped. Each is named on standard
+// error; the screen stays as the course shows it.
+TEST(StartUp, ABadDataFileIsNamedOnStandardError)
+{
+    const fs::path data = test::privateTempPath("zeb-bad-data");
+    fs::remove_all(data);
+    fs::copy(ZEB_BUILD_DATA_DIR, data);
+    Options options = test::headlessOptions();
+    options.dataDirectory = data.string();
+
+    std::string library = test::readFile((data / "SCOREADU.CIM").string());
+    library[100] ^= 1;
+    std::ofstream(data / "SCOREADU.CIM", std::ios::binary | std::ios::trunc) << library;
+    HeadlessResult run = runHeadlessScript(options, "wait 1\n");
+    EXPECT_EQ(run.status, uncaughtErrorStatus);
+    EXPECT_NE(
+        run.errors.find("File not found: " + (data / "SCOREADU.CIM").string() + ": checksum does not match"),
+        std::string::npos)
+        << run.errors;
+    fs::copy_file(fs::path(ZEB_BUILD_DATA_DIR) / "SCOREADU.CIM", data / "SCOREADU.CIM",
+        fs::copy_options::overwrite_existing);
+
+    // A FIFO is refused at once, never waited on.
+    fs::rename(data / "C7DUTBL.COL", data / "saved");
+    ASSERT_EQ(mkfifo((data / "C7DUTBL.COL").c_str(), 0600), 0);
+    run = runHeadlessScript(options, "wait 1\n");
+    EXPECT_EQ(run.status, fatalStopStatus);
+    EXPECT_NE(run.errors.find((data / "C7DUTBL.COL").string() + ": is not a regular file"), std::string::npos)
+        << run.errors;
+    fs::remove(data / "C7DUTBL.COL");
+    fs::rename(data / "saved", data / "C7DUTBL.COL");
+
+    // Section 6's tables swapped: the fatal stop, not a blank page.
+    fs::rename(data / "C5PGTBL.COL", data / "saved");
+    fs::rename(data / "C5DUTBL.COL", data / "C5PGTBL.COL");
+    fs::rename(data / "saved", data / "C5DUTBL.COL");
+    options.startSection = 6;
+    options.startPage = 1;
+    run = runHeadlessScript(options, "wait 3\nscreen\n");
+    EXPECT_EQ(run.status, fatalStopStatus);
+    EXPECT_NE(run.errors.find((data / "C5PGTBL.COL").string() + ": a unit table where a page table belongs"),
+        std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.trace.find("fatal"), std::string::npos);
+    fs::remove_all(data);
 }
 
 } // namespace

@@ -151,23 +151,29 @@ TEST(ResidentLoader, ReadsThroughItsVectorAndRefusesWhatDoesNotFit)
     installResidentModule(m, false);
     m.dataDirectory = test::privateTempPath("zeb-loader-test");
     std::filesystem::create_directories(m.dataDirectory);
-    const std::vector<int16_t> words = {5, -1, 300, 0, 0, 0, 0, 0, 0, 0}; // one page
+    const std::vector<int16_t> words = {5, 200, 3, 0, 0, 0, 0, 0, 0, 0}; // one page
     const std::vector<uint8_t> bytes = encodeTableFile(TableKind::pageTable, words);
     std::ofstream(m.dataDirectory + "/T.TBL", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::vector<int16_t> room(20, 7);
     int16_t flag = 9;
-    callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "T.TBL", room, flag);
+    callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "T.TBL", TableKind::pageTable, room, flag);
     EXPECT_EQ(flag, 0);
-    EXPECT_EQ(room, (std::vector<int16_t>{5, -1, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(room, (std::vector<int16_t>{5, 200, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     std::vector<int16_t> tooSmall(5);
-    callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "T.TBL", tooSmall, flag);
+    callLoader(
+        m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "T.TBL", TableKind::pageTable, tooSmall, flag);
     EXPECT_NE(flag, 0);
-    callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "MISSING.TBL", room, flag);
+    callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "T.TBL", TableKind::unitTable, room, flag);
+    EXPECT_NE(flag, 0) << "a page table where a unit table belongs";
+    EXPECT_NE(m.lastFileProblem.find("T.TBL: a page table where a unit table belongs"), std::string::npos);
+    callLoader(
+        m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "MISSING.TBL", TableKind::pageTable, room, flag);
     EXPECT_NE(flag, 0);
-    callLoader(m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "../T.TBL", room, flag);
+    callLoader(
+        m, vectorSegment(m, 0x68), vectorOffset(m, 0x68), "../T.TBL", TableKind::pageTable, room, flag);
     EXPECT_NE(flag, 0);
-    callLoader(m, 0x1234, 0, "T.TBL", room, flag); // nothing behind that entry
+    callLoader(m, 0x1234, 0, "T.TBL", TableKind::pageTable, room, flag); // nothing behind that entry
     EXPECT_NE(flag, 0);
 }
 

@@ -1,6 +1,7 @@
 // The title sequence end to end on the headless host: its screens, tunes and start values.
 #include <gtest/gtest.h>
 
+#include "engine/pages.h"
 #include "golden.h"
 
 namespace zeb {
@@ -43,7 +44,8 @@ TEST(Title, FortyColumnDisplayStopsWithTheMessage)
     Options options = test::headlessOptions();
     options.display = DisplayKind::colour40;
     const HeadlessResult run = runHeadlessScript(options, "wait 5\nscreen\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, fatalStopStatus);
+    EXPECT_NE(run.errors.find("the display is not an 80-column display"), std::string::npos);
     EXPECT_NE(run.screens.find("This course needs an 80-column display."), std::string::npos);
     EXPECT_EQ(run.screens.find("Z E B"), std::string::npos);
     EXPECT_NE(run.trace.find("mode 6"), std::string::npos);

@@ -8,21 +8,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/user_files.h"
 #include "tools/course_compiler.h"
 
 namespace {
 
-bool readSource(const std::string& path, std::string& text)
+// A source is a regular file of at most 16 MB (a folder, a FIFO or a device is refused).
+bool readSource(const std::string& path, std::string& text, std::string& reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::vector<uint8_t> bytes;
+    if (!zeb::readRegularFile(path, 16u << 20, bytes, reason)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -53,9 +54,9 @@ int main(int argc, char** argv)
     std::vector<std::string> errors;
     std::vector<zeb::SetSource> sources;
     for (int i = 2; i < argc; ++i) {
-        std::string text;
-        if (!readSource(argv[i], text)) {
-            errors.push_back(std::string(argv[i]) + ": cannot read the file");
+        std::string text, reason;
+        if (!readSource(argv[i], text, reason)) {
+            errors.push_back(reason);
             continue;
         }
         zeb::parseCourseSource(argv[i], text, sources.emplace_back(), errors);

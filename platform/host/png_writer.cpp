@@ -3,9 +3,14 @@
 #include "platform/host/png_writer.h"
 
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "platform/user_files.h"
 
 namespace zeb {
 
@@ -50,7 +55,7 @@ bool encode(std::FILE* file, const Image& image, const std::vector<png_bytep>& r
 
 } // namespace
 
-bool writePng(const Image& image, const std::string& path, std::string& error)
+bool writePng(const Image& image, const std::string& path, std::string& error, PngTarget target)
 {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
@@ -67,9 +72,16 @@ bool writePng(const Image& image, const std::string& path, std::string& error)
     for (int row = 0; row < image.height; ++row)
         rows[row] = bytes.data() + static_cast<size_t>(row) * image.width * 3;
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = nullptr;
+    if (target == PngTarget::newFile) {
+        const int fd = createNewFile(path);
+        file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        if (fd >= 0 && file == nullptr) close(fd);
+    } else {
+        file = std::fopen(path.c_str(), "wb");
+    }
     if (file == nullptr) {
-        error = "cannot create " + path;
+        error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
     PngErrorText errorText;

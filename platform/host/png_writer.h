@@ -8,7 +8,12 @@
 
 namespace zeb {
 
-// Writes the image to `path` (created or replaced). On failure says why and leaves no partial file.
-bool writePng(const Image& image, const std::string& path, std::string& error);
+// A script's png FILE replaces the file it names; a picture the program names itself in the
+// user's pictures folder is a new file, never an existing file or a link planted there.
+enum class PngTarget { replace, newFile };
+
+// Writes the image to `path`. On failure says why and leaves no partial file.
+bool writePng(
+    const Image& image, const std::string& path, std::string& error, PngTarget target = PngTarget::replace);
 
 } // namespace zeb

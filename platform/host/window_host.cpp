@@ -41,6 +41,7 @@
 #include "platform/errors.h"
 #include "platform/resident.h"
 #include "platform/settings.h"
+#include "platform/user_files.h"
 #include "png_writer.h"
 #include "realtime.h"
 #include "render.h"
@@ -384,8 +385,8 @@ void setNotice(WindowHost& h, std::string text)
 // absolute path, the file's only forms), read as a file, never run; else ~/Pictures.
 fs::path picturesFolder()
 {
-    const char* homeText = std::getenv("HOME");
-    const fs::path home = homeText && *homeText ? fs::path(homeText) : fs::temp_directory_path();
+    const fs::path home = homeFolder(); // never a shared folder such as /tmp
+    if (home.empty()) return {};
     const char* configText = std::getenv("XDG_CONFIG_HOME");
     const fs::path config = configText && *configText ? fs::path(configText) : home / ".config";
     std::ifstream dirs(config / "user-dirs.dirs");
@@ -409,6 +410,10 @@ fs::path picturesFolder()
 std::optional<fs::path> newPicturePath(std::string& error)
 {
     const fs::path folder = picturesFolder();
+    if (folder.empty()) {
+        error = "no home folder for the pictures";
+        return std::nullopt;
+    }
     std::error_code code;
     fs::create_directories(folder, code);
     if (code) {
@@ -448,7 +453,7 @@ void savePicture(WindowHost& h, Machine& m, bool asShown)
                 width * static_cast<int>(sizeof(uint32_t))) != 0) {
             error = SDL_GetError();
         } else {
-            saved = writePng(picture, path->string(), error);
+            saved = writePng(picture, path->string(), error, PngTarget::newFile);
         }
         SDL_RenderPresent(h.renderer);
     } else if (path) {
@@ -457,7 +462,7 @@ void savePicture(WindowHost& h, Machine& m, bool asShown)
         RenderOptions o = currentRenderOptions(h, m);
         o.statusStrip = false;
         renderMachine(m, h.font, o, 0, picture);
-        saved = writePng(picture, path->string(), error);
+        saved = writePng(picture, path->string(), error, PngTarget::newFile);
     }
     const std::string text = saved ? "Picture saved: " + path->string() : "No picture: " + error;
     std::cerr << "zebprimer: " << text << "\n";
