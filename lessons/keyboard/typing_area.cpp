@@ -148,10 +148,15 @@ void lineUp(Course& c, TypingState& t)
 
 void wrapWord(Course& c, TypingState& t)
 {
+    wrapWord(c, t, [&] { lineDown(c, t); });
+}
+
+void wrapWord(Course& c, TypingState& t, const std::function<void()>& nextLine)
+{
     TextLine& line = t.text.lines[t.editLine];
     const size_t blank = line.rfind(' ');
     if (blank == TextLine::npos) {
-        lineDown(c, t);
+        nextLine();
         return;
     }
     const int p = static_cast<int>(blank) + 1;
@@ -159,7 +164,7 @@ void wrapWord(Course& c, TypingState& t)
     hideCursorAt(c, t.editRow, p + windowLeft);
     writeGlyphs(c, TextLine(word.size(), ' '));
     line = line.substr(0, blank + 1) + TextLine(word.size(), ' ');
-    lineDown(c, t);
+    nextLine();
     // The word's new line shows all of its 66 characters, so that none of what the line held
     // before stays on the screen.
     t.text.lines[t.editLine] = word + TextLine(lineWidth - word.size(), ' ');

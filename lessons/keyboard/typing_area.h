@@ -5,6 +5,7 @@
 // set.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "engine/course.h"
@@ -34,6 +35,9 @@ void lineDown(Course& c, TypingState& t);
 void lineUp(Course& c, TypingState& t);
 // Carries the partial word at the end of the cursor's line to the next line (editColumn is 8).
 void wrapWord(Course& c, TypingState& t);
+// The same with another way to the next line (the scripts' own new line, which may start the
+// text again).
+void wrapWord(Course& c, TypingState& t, const std::function<void()>& nextLine);
 // One character at the cursor, in overtype or insert mode, with a one-tick rest after it.
 void typeCharacter(Course& c, TypingState& t, char character);
 // One column on; past column 73 a click and the next line, carrying the word when the advance
