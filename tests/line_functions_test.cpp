@@ -7,6 +7,7 @@
 
 #include "golden.h"
 #include "lessons/keyboard/line_functions.h"
+#include "platform/printer.h"
 #include "typing_fixture.h"
 
 namespace zeb {
@@ -200,8 +201,7 @@ TEST_F(LineFunctionsTest, PrintSendsEveryLineWithItsBlanksThenAFormFeed)
 {
     const std::string path = privateTempPath("zeb-typing-print");
     std::filesystem::remove(path);
-    m.printer.kind = PrinterKind::file;
-    m.printer.path = path;
+    ASSERT_TRUE(parsePrinterSetting("file:" + path, m.printer)); // as --printer gives it
     t.text.lines[1] = padded("Dear friend,");
     t.text.lines[3] = padded("  yours");
     t.lastTextLine = 3;
