@@ -4,6 +4,7 @@
 #include "typing_area.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/pages.h"
 #include "platform/console.h"
@@ -112,6 +113,7 @@ void moveCursor(Course& c, const TypingState& t)
 
 void lineDown(Course& c, TypingState& t)
 {
+    assert(windowInStep(t)); // a window outside the text would show lines 0 or 56
     if (!t.scrollLockMode && t.editRow != windowBottom) {
         t.editRow += 1;
         t.editLine += 1;
@@ -130,6 +132,7 @@ void lineDown(Course& c, TypingState& t)
 
 void lineUp(Course& c, TypingState& t)
 {
+    assert(windowInStep(t));
     if (!t.scrollLockMode && t.editRow != windowTop) {
         t.editRow -= 1;
         t.editLine -= 1;
