@@ -2,6 +2,7 @@
 #include "lessons.h"
 
 #include "lessons/dos/dos_section.h"
+#include "lessons/keyboard/special_keys_section.h"
 #include "lessons/other/page_sections.h"
 
 namespace zeb {
@@ -10,6 +11,7 @@ void installSectionHandlers(Course& c, Lessons& lessons)
 {
     c.sectionHandlers[1] = [](Course& course) { introductionSection(course); };
     c.sectionHandlers[2] = [&lessons](Course& course) { courseKeysSection(course, lessons.pageSections); };
+    c.sectionHandlers[3] = [&lessons](Course& course) { specialKeysSection(course, lessons.specialKeys); };
     c.sectionHandlers[6] = [&lessons](Course& course) { dosSection(course, lessons.dos); };
     c.sectionHandlers[8] = [](Course& course) { closingPage(course); };
 }

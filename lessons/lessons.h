@@ -5,12 +5,14 @@
 
 #include "engine/course.h"
 #include "lessons/dos/dos_state.h"
+#include "lessons/keyboard/special_keys_state.h"
 #include "lessons/other/page_sections.h"
 
 namespace zeb {
 
 struct Lessons {
     PageSectionsState pageSections; // sections 1, 2 and 8; each section adds its own record here
+    SpecialKeysState specialKeys; // section 3
     DosState dos; // section 6
 };
 

@@ -26,6 +26,7 @@ constexpr int maxScriptNumber = maxUnits - 1; // script n is the text of unit n 
 struct Parser {
     const std::string& fileName;
     SetSource& source;
+    const RowsFileReader& readRows;
     std::vector<std::pair<int, std::string>> faults{}; // line and message
     int line = 0;
     bool setReported = false; // the missing set line was reported
@@ -306,6 +307,50 @@ void parseScriptLine(Parser& p, const std::vector<std::string_view>& tokens)
     p.skippingRows = false;
 }
 
+// Splits a text into its lines, without their line endings.
+std::vector<std::string_view> textLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a byte-order mark
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "rows NAME": the current unit's next text rows are the '|' rows of a file that several sets
+// share (one picture drawn in two sections). Its faults are reported at this line, each naming
+// the file's own line.
+void parseRowsLine(Parser& p, const std::vector<std::string_view>& tokens)
+{
+    if (p.skippingRows) return;
+    if (!p.unit || p.script) return report(p, "rows line outside a unit: 'rows NAME' follows its unit line");
+    if (tokens.size() != 2) return report(p, "malformed rows line: expected 'rows NAME'");
+    const std::string name(tokens[1]);
+    if (name.find('/') != std::string::npos || name.front() == '.')
+        return report(p, "rows file '" + name + "': a plain file name of the course folder is expected");
+    const std::optional<std::string> text = p.readRows ? p.readRows(name) : std::nullopt;
+    if (!text) return report(p, "rows file '" + name + "' cannot be read");
+    int fileLine = 0;
+    for (std::string_view line : textLines(*text)) {
+        ++fileLine;
+        const std::string_view content = trimmed(line);
+        if (content.empty() || content.front() == '#') continue;
+        if (content.front() != '|') {
+            report(p, name + ":" + std::to_string(fileLine) + ": expected a '|' text row or a '#' comment");
+            continue;
+        }
+        const size_t before = p.faults.size();
+        parseRow(p, line.substr(line.find('|') + 1));
+        for (size_t i = before; i < p.faults.size(); ++i)
+            p.faults[i].second = name + ":" + std::to_string(fileLine) + ": " + p.faults[i].second;
+    }
+}
+
 void parsePageLine(Parser& p, std::string_view text)
 {
     endRows(p);
@@ -357,18 +402,21 @@ void parseLine(Parser& p, std::string_view line)
     if (tokens[0] == "unit") return parseUnitLine(p, tokens);
     if (tokens[0] == "page") return parsePageLine(p, statement);
     if (tokens[0] == "script") return parseScriptLine(p, tokens);
+    if (tokens[0] == "rows") return parseRowsLine(p, tokens);
     endRows(p);
-    report(p, "malformed line: expected 'set', 'unit', 'page', 'script', a '|' text row or a '#' comment");
+    report(p,
+        "malformed line: expected 'set', 'unit', 'page', 'script', 'rows', a '|' text row or a '#' "
+        "comment");
 }
 
 } // namespace
 
-bool parseCourseSource(
-    const std::string& fileName, std::string_view text, SetSource& source, std::vector<std::string>& errors)
+bool parseCourseSource(const std::string& fileName, std::string_view text, SetSource& source,
+    std::vector<std::string>& errors, const RowsFileReader& readRows)
 {
     source = SetSource{};
     source.fileName = fileName;
-    Parser p{fileName, source};
+    Parser p{fileName, source, readRows};
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a byte-order mark
     while (!text.empty() || p.line == 0) {
         ++p.line;

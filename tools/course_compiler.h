@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,10 +60,15 @@ struct SetSource {
     std::map<int, ScriptSource> scripts; // by script number
 };
 
+// Reads a rows file named by a source's `rows NAME` line (a plain file name of the sources'
+// folder); nothing when it cannot be read.
+using RowsFileReader = std::function<std::optional<std::string>(const std::string& name)>;
+
 // Parses one source into `source` (its fileName set to `fileName`). Every fault found is
-// appended to `errors` as "file:line: message"; true when there was none.
-bool parseCourseSource(
-    const std::string& fileName, std::string_view text, SetSource& source, std::vector<std::string>& errors);
+// appended to `errors` as "file:line: message"; true when there was none. Without a reader, a
+// `rows` line is a fault.
+bool parseCourseSource(const std::string& fileName, std::string_view text, SetSource& source,
+    std::vector<std::string>& errors, const RowsFileReader& readRows = {});
 
 enum class DisplayKind { colour, monochrome };
 

@@ -1,6 +1,6 @@
 // coursec: compiles the course's table-set sources into the data files of the course.
 //
-// Usage: coursec OUTDIR SOURCE...
+// Usage: coursec OUTDIR SOURCE...   (rows files named by the sources are read beside them)
 // Writes C<N>PGTBL.COL/.MON and C<N>DUTBL.COL/.MON for the set of each source, SCOREADU.CIM with
 // the texts of every set given and PRTSCNBT.CIM. With any fault in any source, it prints every
 // fault as "file:line: message", writes nothing and exits with 1. Each file is written beside its
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -59,7 +61,15 @@ int main(int argc, char** argv)
             errors.push_back(reason);
             continue;
         }
-        zeb::parseCourseSource(argv[i], text, sources.emplace_back(), errors);
+        // A source's rows files lie in its own folder.
+        const std::filesystem::path folder = std::filesystem::path(argv[i]).parent_path();
+        const zeb::RowsFileReader readRows = [&folder](
+                                                 const std::string& name) -> std::optional<std::string> {
+            std::string rows, reason;
+            if (!readSource((folder / name).string(), rows, reason)) return std::nullopt;
+            return rows;
+        };
+        zeb::parseCourseSource(argv[i], text, sources.emplace_back(), errors, readRows);
     }
     std::vector<zeb::OutputFile> files;
     if (errors.empty()) files = zeb::buildCourseFiles(sources, errors);

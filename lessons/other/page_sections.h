@@ -9,7 +9,8 @@
 
 namespace zeb {
 
-// A key cap on section 2's keyboard picture: every one is 3 rows high.
+// A key cap on section 2's keyboard picture: every one is 3 rows high. The picture is the
+// special-keys lesson's, 12 rows lower, and these are its keys' rectangles moved down with it.
 struct BlinkRect {
     int row = 0;
     int column = 0;
@@ -17,7 +18,7 @@ struct BlinkRect {
 };
 
 constexpr BlinkRect pageDownRect{21, 74, 4};
-constexpr BlinkRect pageUpRect{17, 74, 4};
+constexpr BlinkRect pageUpRect{17, 73, 4};
 constexpr BlinkRect altRect{23, 8, 7};
 constexpr BlinkRect escRect{15, 68, 4};
 

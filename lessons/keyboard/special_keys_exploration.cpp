@@ -1,0 +1,240 @@
+// The key exploration and its five demonstrations (other key, function key, lock key, Shift,
+// Enter). Each demonstration leaves in exploreKey the key that ended it, or "" when its 18
+// seconds ran out; a cycle always ends whole, so the picture is left as it was.
+#include "special_keys_exploration.h"
+
+#include "engine/navigation.h"
+#include "engine/pages.h"
+#include "engine/waits.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "special_keys_screen.h"
+#include "special_keys_section.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr float demoSeconds = 18;
+constexpr int explorationPage = specialKeysPages;
+
+enum ScanCode : int {
+    enterScan = 28,
+    leftShiftScan = 42,
+    rightShiftScan = 54,
+    capsLockScan = 58,
+    f1Scan = 59,
+    f10Scan = 68,
+    numLockScan = 69,
+    scrollLockScan = 70,
+    pageUpScan = 73,
+    pageDownScan = 81,
+    lastKeyScan = 84,
+};
+
+int lastCode(const std::string& key)
+{
+    return key.empty() ? 0 : static_cast<unsigned char>(key.back());
+}
+
+// In keyboard mode 2 a key of the keyboard reads as code 0 and its scan code 1 to 84. Anything
+// else (the text of a function key that another section set, say) has no page.
+bool isKeyboardKey(const std::string& key)
+{
+    return key.size() == 2 && key[0] == '\0' && lastCode(key) >= 1 && lastCode(key) <= lastKeyScan;
+}
+
+void startDemoLimit(Course& c, SpecialKeysState& s)
+{
+    s.demoLimit = demoSeconds;
+    s.demoStart = clockSeconds(c.machine);
+    s.demoElapsed = 0;
+}
+
+// A clock that steps back (midnight, a time set in the DOS practice) restarts the count rather
+// than stretch the demonstration.
+void updateDemoElapsed(Course& c, SpecialKeysState& s)
+{
+    const float now = clockSeconds(c.machine);
+    if (now < s.demoStart) s.demoStart = now;
+    s.demoElapsed = now - s.demoStart;
+}
+
+bool demoGoesOn(const SpecialKeysState& s)
+{
+    return s.demoElapsed < s.demoLimit && s.exploreKey.empty();
+}
+
+void lockKeyDemonstration(Course& c, SpecialKeysState& s, int bit)
+{
+    s.lockLights ^= bit;
+    c.engine.page = firstLightsPage + s.lockLights;
+    setLockLights(c, s);
+    drawPage(c);
+    highlightKey(c, s.keyScan);
+    s.exploreKey.clear();
+    startDemoLimit(c, s);
+    while (demoGoesOn(s)) {
+        waitKeyOrHalfSecond(c, s);
+        updateDemoElapsed(c, s);
+    }
+    highlightKey(c, s.keyScan);
+    unhighlightKey(c, s.keyScan);
+}
+
+void otherKeyDemonstration(Course& c, SpecialKeysState& s)
+{
+    clearKeyArea(c);
+    drawPage(c);
+    switch (s.keyScan) {
+    case capsLockScan: lockKeyDemonstration(c, s, capsLight); return;
+    case numLockScan: lockKeyDemonstration(c, s, numLight); return;
+    case scrollLockScan: lockKeyDemonstration(c, s, scrollLight); return;
+    default: break;
+    }
+    highlightKey(c, s.keyScan);
+    blinkCurrentRect(c, s);
+}
+
+void functionKeyDemonstration(Course& c, SpecialKeysState& s)
+{
+    clearKeyArea(c);
+    highlightKey(c, s.keyScan);
+    drawPage(c);
+    highlightFunctionBlock(c);
+    highlightKey(c, s.keyScan);
+    blinkCurrentRect(c, s);
+    restoreFunctionBlock(c);
+}
+
+// Two rectangles that blink together: both lit, then both back, `second` first.
+void blinkTwo(Course& c, SpecialKeysState& s, const KeyRect& first, const KeyRect& second)
+{
+    startDemoLimit(c, s);
+    s.exploreKey.clear();
+    while (demoGoesOn(s)) {
+        shadeRect(c, first.row, first.column, first.rows, first.columns, KeyShade::lit);
+        shadeRect(c, second.row, second.column, second.rows, second.columns, KeyShade::lit);
+        waitKeyOrHalfSecond(c, s);
+        shadeRect(c, second.row, second.column, second.rows, second.columns, KeyShade::normal);
+        shadeRect(c, first.row, first.column, first.rows, first.columns, KeyShade::normal);
+        waitKeyOrHalfSecond(c, s);
+        updateDemoElapsed(c, s);
+    }
+}
+
+void shiftDemonstration(Course& c, SpecialKeysState& s)
+{
+    clearKeyArea(c);
+    drawPage(c);
+    highlightKey(c, leftShiftScan);
+    highlightKey(c, rightShiftScan);
+    blinkTwo(c, s, {9, 8, 3, 9}, {9, 56, 3, 12});
+}
+
+// The Enter key is an L: its rectangle is the upper part, (7, 58, 3, 10) the lower one.
+void enterDemonstration(Course& c, SpecialKeysState& s)
+{
+    clearKeyArea(c);
+    drawPage(c);
+    highlightKey(c, enterScan);
+    blinkTwo(c, s, {5, 61, 3, 7}, {7, 58, 3, 10});
+}
+
+// Leaves the exploration with the first key read, PgUp or PgDn: keyboard mode 1 again, the
+// command's click once more, the lights off and the picture put back.
+void leaveExploration(Course& c, SpecialKeysState& s)
+{
+    EngineState& e = c.engine;
+    e.keyboardMode = 1;
+    writeKeyboardMode(c);
+    if (e.navCommand == 1) {
+        feedbackNextPage(c);
+    } else {
+        feedbackPreviousPage(c);
+    }
+    s.lockLights = 0;
+    setLockLights(c, s);
+    restoreKeyboard(c);
+}
+
+} // namespace
+
+void waitKeyOrHalfSecond(Course& c, SpecialKeysState& s)
+{
+    startStopwatch(c);
+    while (c.waits.elapsedSeconds < c.waits.waitSeconds && s.exploreKey.empty()) {
+        s.exploreKey = readKey(c.machine);
+        updateStopwatch(c);
+    }
+}
+
+void blinkCurrentRect(Course& c, SpecialKeysState& s)
+{
+    s.exploreKey.clear();
+    startDemoLimit(c, s);
+    while (demoGoesOn(s)) {
+        shadeKey(c, s.keyScan, KeyShade::lit);
+        waitKeyOrHalfSecond(c, s);
+        shadeKey(c, s.keyScan, KeyShade::normal);
+        waitKeyOrHalfSecond(c, s);
+        updateDemoElapsed(c, s);
+    }
+}
+
+void keyExploration(Course& c, SpecialKeysState& s)
+{
+    EngineState& e = c.engine;
+    Machine& m = c.machine;
+    c.waits.waitSeconds = 0.5f;
+    e.keyboardMode = 2;
+    writeKeyboardMode(c);
+    if (e.page == 9) {
+        setPageColours(c);
+        clearScreen(m);
+        s.lockLights = 0;
+        setLockLights(c, s);
+    } else {
+        clearKeyArea(c);
+    }
+    drawPage(c);
+    flushKeys(m);
+
+    s.exploreKey.clear();
+    while (!isKeyboardKey(s.exploreKey)) s.exploreKey = readKey(m);
+    s.keyScan = lastCode(s.exploreKey);
+    if (s.keyScan == pageUpScan) {
+        e.navCommand = 3;
+        e.page = 9;
+        feedbackPreviousPage(c);
+    } else if (s.keyScan == pageDownScan) {
+        e.navCommand = 1;
+        e.page = explorationPage;
+        feedbackNextPage(c);
+    }
+    if (e.navCommand == 1 || e.navCommand == 3) {
+        leaveExploration(c, s);
+        return;
+    }
+
+    while (e.navCommand == 0 && !s.exploreKey.empty()) {
+        if (!isKeyboardKey(s.exploreKey)) break;
+        s.keyScan = lastCode(s.exploreKey);
+        e.page = explorationPage + s.keyScan;
+        if (s.keyScan == enterScan) {
+            enterDemonstration(c, s);
+        } else if (s.keyScan == leftShiftScan || s.keyScan == rightShiftScan) {
+            shiftDemonstration(c, s);
+        } else if (s.keyScan == pageUpScan || s.keyScan == pageDownScan) {
+            e.navCommand = 1; // ends this loop only: page 10 again
+        } else if (s.keyScan >= f1Scan && s.keyScan <= f10Scan) {
+            functionKeyDemonstration(c, s);
+        } else {
+            otherKeyDemonstration(c, s);
+        }
+    }
+    e.page = explorationPage;
+    e.navCommand = 0;
+}
+
+} // namespace zeb
