@@ -91,11 +91,11 @@ screen
     EXPECT_TRUE(shows(run, "Directory of A:\\"));
     EXPECT_TRUE(shows(run, "       3  File(s)  4412  bytes free"));
     EXPECT_TRUE(shows(run, "Volume in drive B has no label"));
-    EXPECT_TRUE(shows(run, "Invalid drive specification"));
+    EXPECT_TRUE(shows(run, "▐ Invalid drive specification"));
     EXPECT_TRUE(shows(run, "       2  File(s)  4412  bytes free"));
-    EXPECT_EQ(count(run.screens, "File not found"), 3u + 2u); // B: and UFOS, on later screens too
-    EXPECT_TRUE(shows(run, "THE LIST OF FILES"));
-    EXPECT_TRUE(shows(run, "INVALID DRIVE SPECIFICATION"));
+    EXPECT_EQ(count(run.screens, "▐ File not found"), 3u + 2u); // B: and UFOS, on later screens too
+    EXPECT_TRUE(shows(run, "The list of files"));
+    EXPECT_TRUE(shows(run, "─ Invalid drive specification ─"));
 }
 
 TEST(DosSection, CopyFriendsToDriveB)
@@ -111,12 +111,14 @@ wait 3
 screen
 expect 2 23 1 File(s) copied
 expect 15 54 FRIENDS     ☻☺☻☺☻☺
+expect 16 33 Copying is done.
+expect 20 33 PgDn to go on.
 type DIR B:
 press Enter
 wait 0.5
 screen
 )");
-    EXPECT_TRUE(shows(run, "from A:")); // the arrow, during the copy
+    EXPECT_TRUE(shows(run, "from A:")); // the arrow, during the copy; then the way on in its place
     EXPECT_TRUE(shows(run, "       1  File(s)  8360  bytes free"));
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 12u); // one pass of twelve steps
 }
@@ -161,9 +163,9 @@ wait 0.5
 screen
 )");
     // FRIENDS.C still fitted; the count line follows the message.
-    EXPECT_NE(lineAfter(run.screens, "Insufficient disk space").find("           1 File(s) copied"),
+    EXPECT_NE(lineAfter(run.screens, "▐ Insufficient disk space").find("           1 File(s) copied"),
         std::string::npos);
-    EXPECT_TRUE(shows(run, "INSUFFICIENT DISK SPACE"));
+    EXPECT_TRUE(shows(run, "─ Insufficient disk space ─"));
 }
 
 TEST(DosSection, FormatDriveBTwiceThenNo)
@@ -197,7 +199,7 @@ screen
     EXPECT_TRUE(shows(run, " 10240 bytes available on diskette"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)? y"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)? n"));
-    EXPECT_TRUE(shows(run, "THE DISKETTE IS FORMATTED"));
+    EXPECT_TRUE(shows(run, "The diskette is formatted"));
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 2u * 3u * 23u); // two passes of three sweeps
 }
 
@@ -225,13 +227,13 @@ wait 10
 screen
 )");
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_TRUE(shows(run, "DRIVE A IS NOT FORMATTED HERE"));
-    EXPECT_TRUE(shows(run, "Invalid drive specification"));
+    EXPECT_TRUE(shows(run, "Drive A is not formatted here"));
+    EXPECT_TRUE(shows(run, "▐ Invalid drive specification"));
     // The page key at "strike any key" lets the formatting run to its end; the question then
     // returns at once and the page key takes the learner on, without the closing explanation.
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 3u * 23u);
     EXPECT_NE(run.trace.find(" page 6 23\n"), std::string::npos);
-    EXPECT_FALSE(shows(run, "THE DISKETTE IS FORMATTED"));
+    EXPECT_FALSE(shows(run, "The diskette is formatted"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)?"));
 }
 
@@ -262,7 +264,7 @@ screen
 )");
     EXPECT_TRUE(shows(run, "Copying 9 sectors per track, 1 side(s)"));
     EXPECT_TRUE(shows(run, "Copy complete"));
-    EXPECT_TRUE(shows(run, "DISKCOPY HAS FINISHED"));
+    EXPECT_TRUE(shows(run, "DISKCOPY has finished"));
     EXPECT_TRUE(shows(run, "       3  File(s)  4412  bytes free"));
 }
 
@@ -288,7 +290,7 @@ wait 0.5
 screen
 )");
     EXPECT_TRUE(shows(run, "Invalid date"));
-    EXPECT_TRUE(shows(run, "INVALID DATE"));
+    EXPECT_TRUE(shows(run, "─ Invalid date ─"));
     EXPECT_TRUE(shows(run, "Current date is 02-29-1984")); // the machine's calendar moved
     EXPECT_NE(run.trace.find(" date 02-29-1984\n"), std::string::npos);
     EXPECT_NE(run.trace.find(" page 6 19\n"), std::string::npos); // DATE moved on by itself
@@ -319,11 +321,11 @@ wait 0.5
 screen
 )");
     EXPECT_TRUE(shows(run, "Invalid time"));
-    EXPECT_TRUE(shows(run, "INVALID TIME"));
+    EXPECT_TRUE(shows(run, "─ Invalid time ─"));
     EXPECT_NE(run.trace.find(" time 14:05:00\n"), std::string::npos);
     EXPECT_NE(run.trace.find(" page 6 21\n"), std::string::npos);
     EXPECT_TRUE(shows(run, "DISKCOPY A: B:")); // page 21's instruction
-    EXPECT_TRUE(shows(run, "FILE NOT FOUND")); // B is empty again
+    EXPECT_TRUE(shows(run, "─ File not found ─")); // B is empty again
 }
 
 TEST(DosSection, CtrlAltDelRestartsDelAloneDoesNot)
@@ -359,15 +361,15 @@ press PgDn
 wait 0.5
 screen
 )");
-    EXPECT_TRUE(shows(run, "Bad command or file name"));
-    EXPECT_TRUE(shows(run, "BAD COMMAND OR FILE NAME"));
+    EXPECT_TRUE(shows(run, "▐ Bad command or file name"));
+    EXPECT_TRUE(shows(run, "─ Bad command or file name ─"));
     EXPECT_EQ(count(run.trace, " page 6 20\n"), 1u);
     // The first PgDn leaves the learner on page 19 with its instruction shown again.
     const size_t firstKey = run.trace.find(" cmd 1\n");
     const size_t secondKey = run.trace.find(" cmd 1\n", firstKey + 1);
     ASSERT_NE(secondKey, std::string::npos);
     EXPECT_GT(run.trace.find(" page 6 20\n"), secondKey);
-    EXPECT_EQ(count(run.screens, "DIR FOR ANOTHER DRIVE"), 1u); // on the second screen
+    EXPECT_EQ(count(run.screens, "DIR for another drive"), 1u); // on the second screen
 }
 
 TEST(DosSection, PageEighteenAfterAMistakeGoesOnWithoutARestart)
@@ -398,7 +400,7 @@ wait 0.5
     EXPECT_LT(afterKey.find("(C) Copyright ZEB"), mistake) << afterKey;
     EXPECT_EQ(afterKey.find("The ZEB Quillon DOS", mistake), std::string::npos) << afterKey;
     EXPECT_EQ(lineAfter(afterKey, "Bad command or file name").rfind("          ▐ A>", 0), 0u);
-    EXPECT_NE(afterKey.find("YOUR FIRST COMMAND: DIR"), std::string::npos);
+    EXPECT_NE(afterKey.find("Your first command: DIR"), std::string::npos);
     EXPECT_TRUE(shows(run, "Directory of A:\\"));
     EXPECT_EQ(count(run.trace, " page 6 18\n"), 1u);
     EXPECT_EQ(count(run.trace, " page 6 19\n"), 1u); // the second PgDn goes on
@@ -438,7 +440,7 @@ expect 1 13 A>
 )");
     EXPECT_NE(run.trace.find(" page 8 1\n"), std::string::npos);
     EXPECT_NE(run.trace.find(" page 6 23\n", run.trace.find(" page 8 1\n")), std::string::npos);
-    EXPECT_TRUE(shows(run, "THE DATE AND THE TIME"));
+    EXPECT_TRUE(shows(run, "The date and the time"));
 }
 
 TEST(DosSection, MonochromeCopyUsesOnlyMonochromeColours)

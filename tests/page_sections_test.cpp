@@ -84,7 +84,7 @@ TEST(IntroductionSection, NextPageKeyTurnsAtOnceWithOneClick)
 wait 5
 press PgDn
 wait 3
-expect 3 6 About two hours
+expect 3 6 Eight sections, about two hours
 )");
     ASSERT_EQ(run.status, 0) << run.errors << run.screens;
     const std::vector<TraceEvent> events = traceEvents(run.trace);
@@ -97,7 +97,7 @@ TEST(IntroductionSection, CommandPostedDuringTheTitleIsAppliedRightAfterPageOne)
     const HeadlessResult run = runHeadlessScript(test::headlessOptions(), R"(
 wait 2
 press PgDn
-until About two hours within 45
+until Eight sections, about two hours within 45
 )");
     ASSERT_EQ(run.status, 0) << run.errors << run.screens;
     const std::vector<TraceEvent> events = traceEvents(run.trace);

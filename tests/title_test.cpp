@@ -13,7 +13,7 @@ TEST(Title, ScreensAndTunesMatchTheGoldenRun)
 wait 0.5
 screen
 attrs 5
-until W E L C O M E within 20
+until Welcome to the ZEB microcomputer within 20
 screen
 attrs 5
 wait 20
@@ -27,7 +27,8 @@ TEST(Title, SoundOffPlaysNoTuneAndKeepsTheMinimumTimes)
 {
     Options options = test::headlessOptions();
     options.soundOn = false;
-    const HeadlessResult run = runHeadlessScript(options, "until W E L C O M E within 20\nwait 6\n");
+    const HeadlessResult run =
+        runHeadlessScript(options, "until Welcome to the ZEB microcomputer within 20\nwait 6\n");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.trace.find(" tone "), std::string::npos);
     // First screen: one second, then at least three more before the scroll; the scroll and the

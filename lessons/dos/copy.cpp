@@ -34,6 +34,7 @@ constexpr int directionUnitA = 110; // copying from drive A
 constexpr int directionUnitB = 111; // copying from drive B
 constexpr int sameDriveUnitA = 117;
 constexpr int sameDriveUnitB = 116;
+constexpr int copyDoneUnit = 130; // over the arrow, once the copy is done
 
 int listColumnOf(std::string_view drive)
 {
@@ -274,13 +275,9 @@ void copyCommand(Course& c, DosState& dos)
     }
     nextDosLine(c, dos);
     printCountLine(c, copy.copiedCount);
-    // The arrow between the pictures goes; the pictures stay until the next command.
-    c.tables.unitNumber = directionUnitA;
-    loadUnit(c);
-    c.tables.params.unit = blankUnit;
-    c.tables.params.foreground = 7;
-    c.tables.params.background = 1;
-    drawUnit(c);
+    // The arrow between the pictures gives way to the next step; the pictures stay until the
+    // next command.
+    showUnit(c, copyDoneUnit);
     c.tables.unitNumber = copy.savedUnit;
 }
 
