@@ -2,11 +2,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <vector>
 
 #include "app/session.h"
 #include "platform/host/interactive.h"
 #include "platform/host/options.h"
+#include "platform/user_files.h"
 
 int main(int argc, char** argv)
 {
@@ -25,29 +26,34 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.host == zeb::HostKind::headless) {
-        std::ostringstream text;
-        if (options.script == "-") {
-            text << std::cin.rdbuf();
-        } else {
-            std::ifstream file(options.script, std::ios::binary);
-            if (!file) {
-                std::cerr << "zebprimer: cannot read the script " << options.script << "\n";
-                return 2;
-            }
-            text << file.rdbuf();
+        // A script is a file, a pipe or standard input, of at most 64 MB; never a folder.
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        const std::string path = options.script == "-" ? "/dev/stdin" : options.script;
+        if (!zeb::readLimitedFile(path, 64u << 20, bytes, reason)) {
+            std::cerr << "zebprimer: cannot read the script " << reason << "\n";
+            return 2;
         }
-        const zeb::HeadlessResult result = zeb::runHeadlessScript(options, text.str());
-        std::cout << result.screens;
-        std::cerr << result.errors;
+        // Screens and the trace are written as they come, not held to the end of the run.
+        std::ofstream trace;
         if (!options.trace.empty()) {
-            std::ofstream trace(options.trace, std::ios::binary | std::ios::trunc);
-            trace << result.trace;
+            trace.open(options.trace, std::ios::binary | std::ios::trunc);
             if (!trace) {
                 std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
                 return 2;
             }
         }
-        return result.status;
+        int status = zeb::runHeadlessScript(options, std::string(bytes.begin(), bytes.end()),
+            {&std::cout, &std::cerr, options.trace.empty() ? nullptr : &trace});
+        if (!options.trace.empty() && !trace.flush()) {
+            std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
+            status = 2;
+        }
+        if (!std::cout.flush()) {
+            std::cerr << "zebprimer: cannot write the screens to standard output\n";
+            status = 2;
+        }
+        return status;
     }
     const zeb::SessionFunction session = [&](zeb::Machine& m, std::string& message) {
         return zeb::runSession(options, m, message);

@@ -90,27 +90,33 @@ int runSession(const Options& options, Machine& m, std::string& finalMessage, co
     return runCourse(course, finalMessage);
 }
 
-HeadlessResult runHeadlessScript(
-    const Options& options, const std::string& scriptText, const CourseHook& hook)
+int runHeadlessScript(const Options& options, const std::string& scriptText, const HeadlessStreams& streams,
+    const CourseHook& hook)
 {
-    HeadlessResult result;
     HeadlessHost host;
     std::string error;
     if (!parseScript(scriptText, host.steps, error)) {
-        result.status = 2;
-        result.errors = error + "\n";
-        return result;
+        *streams.errors << error << "\n";
+        return 2;
     }
-    std::ostringstream out, errors, trace;
-    host.out = &out;
-    host.errors = &errors;
-    host.trace = &trace;
+    host.out = streams.screens;
+    host.errors = streams.errors;
+    host.trace = streams.trace;
     Machine machine;
     host.screenshot = makeScreenshotFunction(findDataDirectory(options), options);
     attachHeadlessHost(machine, host);
     std::string message;
-    result.status = runSession(options, machine, message, hook);
-    if (!message.empty()) errors << "zebprimer: " << message << "\n";
+    const int status = runSession(options, machine, message, hook);
+    if (!message.empty()) *streams.errors << "zebprimer: " << message << "\n";
+    return status;
+}
+
+HeadlessResult runHeadlessScript(
+    const Options& options, const std::string& scriptText, const CourseHook& hook)
+{
+    std::ostringstream out, errors, trace;
+    HeadlessResult result;
+    result.status = runHeadlessScript(options, scriptText, {&out, &errors, &trace}, hook);
     result.screens = out.str();
     result.errors = errors.str();
     result.trace = trace.str();

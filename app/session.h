@@ -33,8 +33,18 @@ struct HeadlessResult {
 };
 
 // Runs a script on the headless host. Status 0, 1 (an until or expect failed), 2 (malformed
-// script), 3 (a run-time error no caller caught).
+// script), 3 (a run-time error no caller caught), 4 (the fatal stop).
 HeadlessResult runHeadlessScript(
     const Options& options, const std::string& scriptText, const CourseHook& hook = {});
+
+// Where a headless run writes as it goes: screens and attributes, failures and notices, and the
+// trace (null: none kept). None may be null but the trace.
+struct HeadlessStreams {
+    std::ostream* screens = nullptr;
+    std::ostream* errors = nullptr;
+    std::ostream* trace = nullptr;
+};
+int runHeadlessScript(const Options& options, const std::string& scriptText, const HeadlessStreams& streams,
+    const CourseHook& hook = {});
 
 } // namespace zeb

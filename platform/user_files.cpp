@@ -74,6 +74,26 @@ bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>
     return true;
 }
 
+bool readLimitedFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason)
+{
+    bytes.clear();
+    const FdCloser file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0) return refuse(reason, path, std::string("cannot open: ") + std::strerror(errno));
+    struct stat status { };
+    if (fstat(file.fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return refuse(reason, path, "is a folder, not a file");
+    std::vector<uint8_t> buffer(65536);
+    for (;;) {
+        const ssize_t n = read(file.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(reason, path, std::string("cannot read: ") + std::strerror(errno));
+        if (n == 0) return true;
+        if (static_cast<size_t>(n) > limit - bytes.size())
+            return refuse(reason, path, "longer than the " + std::to_string(limit) + " bytes it may have");
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+    }
+}
+
 int createNewFile(const std::string& path, mode_t mode)
 {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);

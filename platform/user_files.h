@@ -18,6 +18,10 @@ std::string homeFolder();
 // never waited on) and checks the size before reading. False with "PATH: why" in `reason`.
 bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason);
 
+// Reads a file, a pipe or a device whole, refusing a folder and anything longer than `limit`
+// bytes (it stops reading there). False with "PATH: why" in `reason`.
+bool readLimitedFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason);
+
 // Creates a new file for writing; an existing file or link of that name is an error (EEXIST,
 // ELOOP), never opened. The descriptor, or -1 with errno set.
 int createNewFile(const std::string& path, mode_t mode = 0644);

@@ -502,7 +502,11 @@ TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal)
         {"SIGTERM", SIGTERM, 128 + SIGTERM},
         {"SIGINT", SIGINT, 128 + SIGINT},
         {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+        {"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+        {"SIGALRM", SIGALRM, 128 + SIGALRM},
         {"SIGSEGV", SIGSEGV, 128 + SIGSEGV},
+        {"SIGILL", SIGILL, 128 + SIGILL},
         {"SIGABRT", SIGABRT, 128 + SIGABRT},
     };
     // Each run goes through a shell that prints the terminal's mode (stty -g) before and after
@@ -553,6 +557,26 @@ TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
     std::getline(whileStopped, mode);
     EXPECT_EQ(status, "status=" + std::to_string(128 + SIGTSTP));
     EXPECT_EQ(mode, lines.modes[0]) << "the mode while stopped";
+}
+
+// kill on a stopped job sends SIGTERM, then SIGCONT: the run ends there, in the background,
+// without stopping again to take the terminal back.
+TEST_F(TerminalInTmux, AStoppedRunThatIsKilledEnds)
+{
+    PaneRun run{{"COLORTERM=truecolor"}, {}, true};
+    // The shell's wait also returns for a job that is (still, or again) stopped: wait until the
+    // job has really ended. A run that stops again never gets there.
+    run.shellScript = "set -m; stty -g; \"$0\" \"$@\"; kill -TERM %1; kill -CONT %1; "
+                      "while wait %1; s=$?; [ $s -eq 148 ] || [ $s -eq 150 ]; do sleep 0.1; done; "
+                      "echo \"status=$s\"; stty -g; sleep 60";
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    kill(programPid, SIGTSTP);
+    ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 30s)) << capture(false);
+    const ShellLines lines = shellLines();
+    EXPECT_EQ(lines.statuses, std::vector<int>{128 + SIGTERM});
+    EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the terminal's mode";
+    EXPECT_EQ(paneFormat("#{alternate_on} #{wrap_flag}"), "0 1\n");
 }
 
 // --- kitty under Xvfb --------------------------------------------------------------------------

@@ -71,7 +71,7 @@ void printScreen(HeadlessHost& h, const Machine& m)
     if (!h.out) return;
     *h.out << "--- screen " << timeStamp(h.nowNanos) << "\n";
     for (const std::string& row : screenRowsUtf8(m)) *h.out << row << "\n";
-    *h.out << "---\n";
+    *h.out << "---" << std::endl; // out as it comes: a killed run leaves what it printed
 }
 
 void printAttributes(HeadlessHost& h, const Machine& m, int row)

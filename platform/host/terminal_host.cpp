@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ constexpr int64_t repaintAfterResumeNanos = 300 * nanosPerMilli;
 // flags the poll turns into actions, the wake-up pipe, and the prepared reset for a crash.
 
 struct SignalState {
-    volatile sig_atomic_t endSignal = 0; // SIGINT, SIGTERM or SIGHUP received
+    volatile sig_atomic_t endSignal = 0; // one of endSignals received
     volatile sig_atomic_t stopRequested = 0;
     volatile sig_atomic_t continued = 0;
     volatile sig_atomic_t resized = 0;
@@ -123,14 +124,22 @@ struct SignalState {
 };
 SignalState signalState;
 
-constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the program is caught, so that the terminal is always
+// given back: those that can wait for the next poll end the run in order; those of a fault (or
+// of a limit that is already passed) restore the terminal at once and end the process as the
+// default action would.
+constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGIO, SIGPWR, SIGSTKFLT, SIGPIPE};
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 constexpr int otherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int endCount = static_cast<int>(std::size(endSignals));
+constexpr int crashCount = static_cast<int>(std::size(crashSignals));
+constexpr int otherCount = static_cast<int>(std::size(otherSignals));
 
 struct SavedActions {
-    struct sigaction end[3];
-    struct sigaction crash[4];
-    struct sigaction other[3];
+    struct sigaction end[endCount];
+    struct sigaction crash[crashCount];
+    struct sigaction other[otherCount];
 };
 
 void wakeUp()
@@ -192,18 +201,19 @@ void setHandler(int signal, void (*handler)(int), int flags, struct sigaction* s
 
 void installSignalHandlers(SavedActions& saved)
 {
-    for (int i = 0; i < 3; ++i) setHandler(endSignals[i], onEndSignal, 0, &saved.end[i]);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < endCount; ++i) setHandler(endSignals[i], onEndSignal, 0, &saved.end[i]);
+    for (int i = 0; i < crashCount; ++i) {
         setHandler(crashSignals[i], onCrashSignal, SA_RESETHAND | SA_NODEFER, &saved.crash[i]);
     }
-    for (int i = 0; i < 3; ++i) setHandler(otherSignals[i], onOtherSignal, SA_RESTART, &saved.other[i]);
+    for (int i = 0; i < otherCount; ++i)
+        setHandler(otherSignals[i], onOtherSignal, SA_RESTART, &saved.other[i]);
 }
 
 void restoreSignalHandlers(const SavedActions& saved)
 {
-    for (int i = 0; i < 3; ++i) sigaction(endSignals[i], &saved.end[i], nullptr);
-    for (int i = 0; i < 4; ++i) sigaction(crashSignals[i], &saved.crash[i], nullptr);
-    for (int i = 0; i < 3; ++i) sigaction(otherSignals[i], &saved.other[i], nullptr);
+    for (int i = 0; i < endCount; ++i) sigaction(endSignals[i], &saved.end[i], nullptr);
+    for (int i = 0; i < crashCount; ++i) sigaction(crashSignals[i], &saved.crash[i], nullptr);
+    for (int i = 0; i < otherCount; ++i) sigaction(otherSignals[i], &saved.other[i], nullptr);
 }
 
 // --- The terminal ---------------------------------------------------------------------------
@@ -569,6 +579,9 @@ void suspend(TerminalHost& h, Machine& m)
     raise(SIGTSTP); // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
     signalState.continued = 0;
+    // Continued only to be ended (kill on a stopped job: SIGTERM, then SIGCONT): end now, without
+    // taking the terminal back, which a job in the background cannot do without stopping again.
+    if (signalState.endSignal != 0) throw RunEnded{128 + signalState.endSignal};
     setUpTerminal(h, false);
     h.repaintAtNanos = realtimeNanos(h.clock) + repaintAfterResumeNanos;
 }
