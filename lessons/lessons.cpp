@@ -4,6 +4,7 @@
 #include "lessons/dos/dos_section.h"
 #include "lessons/keyboard/special_keys_section.h"
 #include "lessons/other/page_sections.h"
+#include "lessons/other/printer_lesson.h"
 
 namespace zeb {
 
@@ -12,6 +13,7 @@ void installSectionHandlers(Course& c, Lessons& lessons)
     c.sectionHandlers[1] = [](Course& course) { introductionSection(course); };
     c.sectionHandlers[2] = [&lessons](Course& course) { courseKeysSection(course, lessons.pageSections); };
     c.sectionHandlers[3] = [&lessons](Course& course) { specialKeysSection(course, lessons.specialKeys); };
+    c.sectionHandlers[4] = [&lessons](Course& course) { printerLessonSection(course, lessons.printer); };
     c.sectionHandlers[6] = [&lessons](Course& course) { dosSection(course, lessons.dos); };
     c.sectionHandlers[8] = [](Course& course) { closingPage(course); };
 }

@@ -7,12 +7,14 @@
 #include "lessons/dos/dos_state.h"
 #include "lessons/keyboard/special_keys_state.h"
 #include "lessons/other/page_sections.h"
+#include "lessons/other/printer_lesson.h"
 
 namespace zeb {
 
 struct Lessons {
     PageSectionsState pageSections; // sections 1, 2 and 8; each section adds its own record here
     SpecialKeysState specialKeys; // section 3
+    PrinterLessonState printer; // section 4
     DosState dos; // section 6
 };
 

@@ -145,7 +145,7 @@ const std::vector<const char*> dosPractice = {" page 6 ", " mode 7"};
 INSTANTIATE_TEST_SUITE_P(Displays, Soak,
     ::testing::Values(
         SoakCase{"colourFromTheStart", DisplayKind::colour80, 1, 1, false, 19850314, wholeCourse},
-        SoakCase{"monochromeFromTheStart", DisplayKind::monochrome80, 1, 1, false, 1985, wholeCourse},
+        SoakCase{"monochromeFromTheStart", DisplayKind::monochrome80, 1, 1, false, 1995, wholeCourse},
         SoakCase{"colourInTheDosPractice", DisplayKind::colour80, 6, 15, true, 6, dosPractice},
         SoakCase{"monochromeInTheDosPractice", DisplayKind::monochrome80, 6, 19, true, 66, dosPractice}),
     [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });

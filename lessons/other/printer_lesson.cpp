@@ -1,0 +1,411 @@
+// The printer lesson's pages. Navigation is seen only at the polls of showFrame and of the
+// printing head; a printing page that sees a command finishes the group in hand, feeds the paper
+// a little further and only then lets the section loop turn the page.
+#include "printer_lesson.h"
+
+#include <algorithm>
+
+#include "engine/navigation.h"
+#include "engine/pages.h"
+#include "engine/waits.h"
+#include "platform/console.h"
+#include "platform/ports.h"
+#include "platform/screen_modules.h"
+#include "platform/speaker.h"
+#include "screen_copy.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr const char* headGlyph = "\xDB\xDB \xDB\xDB"; // two full blocks, a blank, two full blocks
+constexpr const char* fiveBlanks = "     ";
+constexpr int printRow = 25;
+constexpr int lineColumns = 60; // twelve groups of five
+constexpr int groupColumns = 5;
+constexpr int groupCount = 12;
+constexpr int fullPage = 25; // paper steps of a full printing page
+constexpr int lastPrintingPage = 9;
+// Left to right the text covers the head again within the same step; this keeps it in sight
+// for one tick of the clock, whatever the host.
+constexpr float headShownSeconds = 0.01f;
+
+bool isColour(const Course& c)
+{
+    return c.engine.isMonochrome == 0;
+}
+
+bool idle(const Course& c)
+{
+    return c.engine.navCommand == 0;
+}
+
+void toggleDirection(PrinterLessonState& s)
+{
+    s.headDirection = s.headDirection == 1 ? 2 : 1;
+}
+
+void printAt(Course& c, int column, const std::string& text)
+{
+    locate(c.machine, printRow, column);
+    printText(c.machine, text);
+}
+
+void pauseStep(Course& c, const PrinterLessonState& s, float seconds)
+{
+    if (!s.replaying) pauseFor(c, seconds);
+}
+
+void pollStep(Course& c, const PrinterLessonState& s)
+{
+    if (!s.replaying) pollCommand(c);
+}
+
+// A frame drawn without a poll or a click: the opening frame.
+void drawFrame(Course& c, int frame)
+{
+    const int page = c.engine.page;
+    c.engine.page = frame;
+    drawPage(c);
+    c.engine.page = page;
+}
+
+void feedStep(Course& c, PrinterLessonState& s)
+{
+    s.lastWasFeed = false;
+    const int frame = s.feedPicture == 1 ? holeFeedFrame : plainFeedFrame;
+    s.feedPicture = s.feedPicture >= 3 ? 1 : s.feedPicture + 1;
+    s.feedCount += 1;
+    showFrame(c, s, frame);
+}
+
+void headFrame(Course& c, PrinterLessonState& s)
+{
+    showFrame(c, s, s.headDirection == 1 ? headLeftFrame : headRightFrame);
+}
+
+// The head frame and its pause, each skipped once a command has come.
+void headFrameAndPause(Course& c, PrinterLessonState& s)
+{
+    if (idle(c)) headFrame(c, s);
+    if (idle(c)) pauseStep(c, s, 0.2f);
+}
+
+void clearFrame(Course& c, PrinterLessonState& s)
+{
+    showFrame(c, s, s.headDirection == 1 ? clearLeftFrame : clearRightFrame);
+}
+
+// The first 60 characters of a display unit's text, as the text module serves it.
+std::string unitLine(Course& c, int unit)
+{
+    int length = 0;
+    if (unit >= 1 && unit <= unitTableRecords) {
+        const int16_t* record = &c.tables.unitTable[unitRecordWords * (unit - 1)];
+        length = std::max(0, record[2] * record[3]);
+    }
+    ScreenModules& modules = c.modules;
+    modules.words.command = 255;
+    modules.words.argument = unit - 1;
+    callTextModule(c.machine, modules);
+    const auto offset = static_cast<uint32_t>(modules.words.command);
+    const auto segment = static_cast<uint32_t>(modules.words.argument);
+    modules.words.command = 0;
+    std::string line(lineColumns, ' ');
+    for (int i = 0; i < lineColumns && i < length; ++i) {
+        line[i] = static_cast<char>(peekByte(c.machine, segment, offset + i));
+    }
+    return line;
+}
+
+void emptyHeadPass(Course& c, PrinterLessonState& s)
+{
+    const bool leftToRight = s.headDirection == 1;
+    for (int step = 0; step < 7; ++step) {
+        const int x = leftToRight ? 6 + 10 * step : 71 - 10 * step;
+        printAt(c, x, headGlyph);
+        pauseStep(c, s, 0.13f);
+        printAt(c, x, fiveBlanks);
+        headClick(c, s);
+        pollStep(c, s);
+        if (!idle(c)) break;
+    }
+    toggleDirection(s);
+    if (!idle(c)) feedPaper(c, s);
+}
+
+void printLeftToRight(Course& c, PrinterLessonState& s, const std::string& line)
+{
+    s.headColumn = 10;
+    for (int group = 0; group < groupCount; ++group) {
+        s.lineText += line.substr(group * groupColumns, groupColumns);
+        headClick(c, s);
+        printAt(c, s.headColumn, headGlyph);
+        pauseStep(c, s, headShownSeconds);
+        s.headColumn += groupColumns;
+        printAt(c, 10, s.lineText);
+        pollStep(c, s);
+        if (!idle(c)) break;
+    }
+}
+
+void printRightToLeft(Course& c, PrinterLessonState& s, const std::string& line)
+{
+    s.headColumn = 65;
+    for (int group = groupCount - 1; group >= 0; --group) {
+        s.lineText = line.substr(group * groupColumns, groupColumns) + s.lineText;
+        headClick(c, s);
+        printAt(c, s.headColumn, s.lineText);
+        s.headColumn -= groupColumns;
+        printAt(c, s.headColumn, headGlyph);
+        pollStep(c, s);
+        if (!idle(c)) {
+            // The head stops where it is; the blanks take it off the paper.
+            printAt(c, s.headColumn, fiveBlanks);
+            break;
+        }
+    }
+    printAt(c, 5, "|    "); // the paper's edge where the head came to rest
+}
+
+void printNextLine(Course& c, PrinterLessonState& s)
+{
+    if (s.lineIndex == 0) {
+        emptyHeadPass(c, s);
+        s.lineListPage = c.engine.page + lineListOffset;
+        s.lineIndex = 1;
+        return;
+    }
+    if (!idle(c) || !s.moreLines) return;
+    const int entry =
+        s.lineIndex > 10 ? 0 : c.tables.pageTable[10 * (s.lineListPage - 1) + (s.lineIndex - 1)];
+    if (entry <= 0) {
+        s.moreLines = false;
+        s.copyLineCount = s.lineIndex;
+        return;
+    }
+    const std::string line = unitLine(c, entry);
+    s.lineIndex += 1;
+    s.lineText.clear();
+    if (s.headDirection == 1) {
+        printLeftToRight(c, s, line);
+    } else {
+        printRightToLeft(c, s, line);
+    }
+    toggleDirection(s);
+    if (!idle(c)) feedPaper(c, s);
+}
+
+// A command came while the page printed: the paper goes on two or three lines, so that the
+// last line printed clears the head, before the page is left.
+void feedOnAfterCommand(Course& c, PrinterLessonState& s)
+{
+    const int command = c.engine.navCommand;
+    if (command == 0 || s.feedCount >= fullPage) return;
+    if (!s.lastWasFeed) {
+        clearFrame(c, s);
+        feedPaper(c, s);
+        feedStep(c, s);
+        feedPaper(c, s);
+        feedStep(c, s);
+        feedPaper(c, s);
+    }
+    if (!idle(c) && s.feedCount < fullPage && s.lastWasFeed) {
+        feedStep(c, s);
+        feedPaper(c, s);
+        feedStep(c, s);
+        feedPaper(c, s);
+    }
+    c.engine.navCommand = command;
+}
+
+void printingPage(Course& c, PrinterLessonState& s)
+{
+    Machine& m = c.machine;
+    s.moreLines = true;
+    s.feedCount = 0;
+    s.lessonPage = c.engine.page;
+    s.lineIndex = 0;
+    if (!s.paperReady) {
+        setColor(m, 7, 0);
+        clearScreen(m);
+        s.feedPicture = 1;
+        if (isColour(c)) setColor(m, 14, 0);
+    }
+    s.paperReady = true;
+    drawFrame(c, openingFrame);
+    s.feedCount += 1;
+    feedPaper(c, s);
+    while (idle(c) && s.feedCount < fullPage) {
+        feedStep(c, s);
+        headFrameAndPause(c, s);
+        if (s.feedCount >= fullPage) break;
+        if (idle(c)) clearFrame(c, s);
+        if (idle(c)) printNextLine(c, s);
+        headFrameAndPause(c, s);
+        if (idle(c)) clearFrame(c, s);
+        if (idle(c)) feedPaper(c, s);
+        if (idle(c)) feedStep(c, s);
+        if (idle(c) && s.feedCount < fullPage) feedPaper(c, s);
+    }
+    feedOnAfterCommand(c, s);
+    if (idle(c) && s.feedCount == fullPage) headFrameAndPause(c, s);
+    if (s.replaying) return;
+    if (s.lessonPage == lastPrintingPage && idle(c)) copyScreenToPrinter(c, s.copyLineCount);
+    waitForCommand(c);
+    c.engine.page = s.lessonPage;
+}
+
+void plainPage(Course& c)
+{
+    Machine& m = c.machine;
+    setScreenMode(m, 0);
+    setPageColours(c);
+    clearScreen(m);
+    drawPage(c);
+    waitForCommand(c);
+}
+
+void printingColours(Course& c)
+{
+    if (isColour(c)) {
+        setColor(c.machine, 14, 0, 0);
+    } else {
+        setColor(c.machine, 7, 0, 0);
+    }
+}
+
+// The printer at work: 24 passes of the head with the paper fed between them, then the printed
+// sheet comes out.
+void printerAtWork(Course& c, PrinterLessonState& s)
+{
+    Machine& m = c.machine;
+    EngineState& e = c.engine;
+    setColor(m, 7, 0);
+    clearScreen(m);
+    setScreenMode(m, 0);
+    printingColours(c);
+    s.lessonPage = 2;
+    s.headDirection = 1;
+    drawFrame(c, openingFrame);
+    s.feedCount += 1;
+    feedPaper(c, s);
+    for (e.page = firstPassFrame; e.page <= plainFeedFrame;) {
+        for (int step = 0; step < 8; ++step) {
+            const int x = s.headDirection == 1 ? 1 + 10 * step : 75 - 10 * step;
+            drawPage(c);
+            printAt(c, x, headGlyph);
+            headClick(c, s);
+            pauseFor(c, 0.04f);
+        }
+        drawPage(c);
+        e.page += 1;
+        if (e.page <= plainFeedFrame) feedPaper(c, s);
+        toggleDirection(s);
+    }
+    // Each poll of the closing frames takes what the keyboard holds: keep the first command, so
+    // that a key pressed while the sheet comes out is not lost by the polls after it.
+    int command = 0;
+    const auto keepCommand = [&] {
+        if (command == 0) command = e.navCommand;
+    };
+    showFrame(c, s, headRightFrame);
+    keepCommand();
+    for (int step = 1; step <= 12; ++step) {
+        drawRequest(c, 1, 16, 11, 28, scrollUnit, 1, 0);
+        int frame = s.headDirection == 1 ? closingFrame : closingFrame + 1;
+        if (step == 5 || step == 7 || step == 9) {
+            frame = closingFrame + 2 + (step - 5) / 2;
+            s.headDirection = 1;
+        }
+        showFrame(c, s, frame);
+        keepCommand();
+        pauseFor(c, 0.2f);
+        toggleDirection(s);
+    }
+    e.navCommand = command;
+    e.page = s.lessonPage;
+    s.paperReady = false;
+    waitForCommand(c);
+}
+
+// A learner who starts at a printing page by --start is shown it as if arriving from the page
+// before: the head where page 2 leaves it, and the earlier printing pages replayed quietly.
+void prepareStartPage(Course& c, PrinterLessonState& s)
+{
+    const int page = c.engine.page;
+    if (page < 3) return;
+    s.headDirection = 1; // as page 2's closing leaves it
+    s.replaying = true;
+    for (int earlier = 3; earlier < page; ++earlier) {
+        c.engine.page = earlier;
+        printingPage(c, s);
+    }
+    s.replaying = false;
+    c.engine.page = page;
+}
+
+} // namespace
+
+void showFrame(Course& c, PrinterLessonState& s, int frame)
+{
+    if (isColour(c)) disableBlink(c);
+    drawFrame(c, frame);
+    pollStep(c, s);
+    headClick(c, s);
+}
+
+void headClick(Course& c, PrinterLessonState& s)
+{
+    if (s.replaying) return;
+    readSoundOff(c);
+    if (c.engine.soundOff == 0) tone(c.machine, 37, 0.5);
+}
+
+void feedPaper(Course& c, PrinterLessonState& s)
+{
+    s.lastWasFeed = true;
+    // The paper is black: the row fed in is blank on black.
+    drawRequest(c, 1, 1, 24, 80, scrollUnit, 1, 0);
+}
+
+void disableBlink(Course& c)
+{
+    if (!isColour(c)) return;
+    Machine& m = c.machine;
+    outPort(m, 0x3D8, 9); // 80-column text, video on, blinking off
+    inPort(m, 0x3DA); // the attribute controller expects an index next
+    outPort(m, 0x3C0, 0x30); // mode control register, palette on
+    outPort(m, 0x3C1, 0); // blinking off
+}
+
+void printerLessonSection(Course& c, PrinterLessonState& s)
+{
+    Machine& m = c.machine;
+    EngineState& e = c.engine;
+    selectSectionTexts(c);
+    loadSectionTables(c);
+    e.sectionDone = 0;
+    if (e.page == lastPrintingPage) { // back from section 5
+        setColor(m, 7, 0);
+        clearScreen(m);
+    }
+    printingColours(c);
+    if (c.start.section == 4 && !s.startShown) {
+        s.startShown = true;
+        prepareStartPage(c, s);
+    }
+    while (e.sectionDone == 0) {
+        if (e.page == 1) {
+            plainPage(c);
+        } else if (e.page == 2) {
+            printerAtWork(c, s);
+        } else {
+            printingPage(c, s);
+        }
+        applyNavCommand(c);
+        e.navCommand = 0;
+    }
+}
+
+} // namespace zeb

@@ -1,0 +1,419 @@
+// The printer lesson on the headless host: page 2's printer at work (the head's places, the
+// feeds, the clicks), a printing page with a short line list, a page left while it prints, the
+// monochrome display that writes no port, the sound switched off, and the screen copy of page 9
+// with its printer file, its way out and its printer faults. Each run keeps its screens and
+// trace as golden files; the checks name what each run must show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "platform/course_files.h"
+#include "platform/printer.h"
+#include "scripted_course.h"
+
+namespace zeb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::eventsOf;
+using test::traceEvents;
+
+constexpr const char* headGlyph = "\xDB\xDB \xDB\xDB";
+
+Options printerPage(int page, DisplayKind display = DisplayKind::colour80)
+{
+    Options options = test::headlessOptions();
+    options.startSection = 4;
+    options.startPage = page;
+    options.display = display;
+    return options;
+}
+
+// Stands between the machine and its host and looks at the screen at every poll: where the
+// head is on row 25, and which key the course awaits.
+struct Watch {
+    Host host{};
+    Machine* machine = nullptr;
+    std::vector<int> headColumns; // each new place of the head, in order
+    std::vector<AwaitedKey> awaited; // each change of the awaited key
+    // Called at every poll, for tests that change the machine during the run.
+    std::function<void(Machine&)> onPoll;
+
+    void look(Machine& m)
+    {
+        int column = 0;
+        for (int x = 1; x <= 76 && column == 0; ++x) {
+            bool here = true;
+            for (int i = 0; i < 5; ++i)
+                here = here && cellAt(m, 25, x + i).character == uint8_t(headGlyph[i]);
+            if (here) column = x;
+        }
+        if (column != 0 && (headColumns.empty() || headColumns.back() != column))
+            headColumns.push_back(column);
+        if (awaited.empty() || awaited.back() != m.awaitedKey) awaited.push_back(m.awaitedKey);
+        if (onPoll) onPoll(m);
+    }
+};
+
+void watchMachine(Course& c, Watch& w)
+{
+    w.host = c.machine.host;
+    w.machine = &c.machine;
+    Host& h = c.machine.host;
+    h.self = &w;
+    h.poll = [](void* self, Machine& m, int idlePolls) {
+        auto* watch = static_cast<Watch*>(self);
+        watch->look(m);
+        watch->host.poll(watch->host.self, m, idlePolls);
+    };
+    h.nowNanos = [](void* self) {
+        auto* watch = static_cast<Watch*>(self);
+        return watch->host.nowNanos(watch->host.self);
+    };
+    h.trace = [](void* self, std::string_view kind, std::string_view arguments) {
+        auto* watch = static_cast<Watch*>(self);
+        watch->host.trace(watch->host.self, kind, arguments);
+    };
+    h.notice = [](void* self, std::string_view text) {
+        auto* watch = static_cast<Watch*>(self);
+        if (watch->host.notice) watch->host.notice(watch->host.self, text);
+    };
+}
+
+HeadlessResult runWatched(const Options& options, const std::string& script, Watch& watch)
+{
+    return test::runScriptedCourse(options, script, [&watch](Course& c) { watchMachine(c, watch); });
+}
+
+void keepGolden(const std::string& name, const HeadlessResult& run)
+{
+    test::expectGolden("printer_" + name + ".screens", run.screens);
+    test::expectGolden("printer_" + name + ".trace", run.trace);
+}
+
+// The screens a run printed, each as its 25 rows.
+std::vector<std::vector<std::string>> screensOf(const std::string& screens)
+{
+    std::vector<std::vector<std::string>> all;
+    std::istringstream lines(screens);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("--- screen", 0) == 0) {
+            all.emplace_back();
+        } else if (line != "---" && !all.empty() && all.back().size() < 25) {
+            all.back().push_back(line);
+        }
+    }
+    return all;
+}
+
+// A row of a screen dump from its 1-based column, `count` characters (the dump is UTF-8).
+std::string cells(const std::string& row, int column, int count)
+{
+    std::u32string wide;
+    for (size_t i = 0; i < row.size();) {
+        const auto c = static_cast<unsigned char>(row[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        wide += static_cast<char32_t>(c < 0x80 ? c : 0x25A0); // the tests compare plain text only
+        i += length;
+    }
+    std::string out;
+    for (int i = column - 1; i < column - 1 + count && i < static_cast<int>(wide.size()); ++i) {
+        out += wide[i] < 0x80 ? static_cast<char>(wide[i]) : '#';
+    }
+    return out;
+}
+
+size_t countOf(
+    const std::vector<test::TraceEvent>& events, const std::string& kind, const std::string& args = "")
+{
+    return eventsOf(events, kind, args).size();
+}
+
+class PrinterAtWork : public ::testing::TestWithParam<DisplayKind> { };
+
+TEST_P(PrinterAtWork, TwentyFourPassesBothWaysThenTheSheetComesOut)
+{
+    const bool mono = GetParam() == DisplayKind::monochrome80;
+    Watch watch;
+    const HeadlessResult run = runWatched(printerPage(2, GetParam()), R"(
+wait 6
+screen
+wait 11
+screen
+attrs 1
+)",
+        watch);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    keepGolden(mono ? "at_work_mono" : "at_work", run);
+
+    // 24 passes of 8 places, the first left to right, then the head parked on the right.
+    std::vector<int> expected;
+    for (int pass = 0; pass < 24; ++pass) {
+        for (int step = 0; step < 8; ++step)
+            expected.push_back(pass % 2 == 0 ? 1 + 10 * step : 75 - 10 * step);
+    }
+    expected.push_back(71);
+    EXPECT_EQ(watch.headColumns, expected);
+
+    // A click for each place of the head and for each frame of the closing: 192 + 1 + 12.
+    const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+    EXPECT_EQ(countOf(events, "tone", "37 0.5"), 205u);
+    EXPECT_EQ(countOf(events, "tone"), 205u);
+
+    // One feed before the passes and 23 between them: pass p ends on row p, and the opening
+    // frame's bottom row on row 1.
+    const std::vector<std::string> last = screensOf(run.screens).back();
+    EXPECT_EQ(cells(last[13], 8, 19), "THE PRINTER AT WORK"); // pass 14
+    EXPECT_EQ(cells(last[10], 46, 26), "THE ZEB DOT-MATRIX PRINTER"); // pass 11
+    // The sheet: holes on every other row, the words on rows 5, 7 and 9.
+    EXPECT_EQ(cells(last[6], 20, 20), "Press PgDn to go on.");
+    EXPECT_EQ(cells(last[0], 16, 28), " #                        # ");
+    EXPECT_EQ(cells(last[1], 16, 28), std::string(28, ' '));
+
+    // Blinking off on colour, so that bit 7 of the sheet is a bright background; no port at all
+    // on monochrome.
+    EXPECT_EQ(countOf(events, "port") > 0, !mono);
+    EXPECT_EQ(run.trace.find("port 0x3D8 0x09") != std::string::npos, !mono);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PrinterAtWork,
+    ::testing::Values(DisplayKind::colour80, DisplayKind::monochrome80),
+    [](const ::testing::TestParamInfo<DisplayKind>& info) {
+        return info.param == DisplayKind::monochrome80 ? "monochrome" : "colour";
+    });
+
+// A copy of the built course data whose page 9 prints only its first three lines.
+std::string dataWithThreeLinesOnPageNine()
+{
+    const fs::path dir = test::privateTempPath("printer-data");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(ZEB_BUILD_DATA_DIR)) {
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    }
+    for (const char* name : {"C3PGTBL.COL", "C3PGTBL.MON"}) {
+        std::vector<int16_t> words(1100);
+        std::string reason;
+        EXPECT_TRUE(readTableFile((dir / name).string(), TableKind::pageTable, words, reason)) << reason;
+        const int listPage = 9 + 29;
+        for (int slot = 4; slot <= 10; ++slot) words[10 * (listPage - 1) + (slot - 1)] = 0;
+        words.resize(44 * 10);
+        const std::vector<uint8_t> bytes = encodeTableFile(TableKind::pageTable, words);
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    return dir.string();
+}
+
+TEST(PrintingPage, ThreeLinesEndOnRows4To8AndTheCopyPrintsFourRowsDoubleSpaced)
+{
+    Options options = printerPage(9);
+    options.dataDirectory = dataWithThreeLinesOnPageNine();
+    const std::string printed = test::privateTempPath("copy.txt");
+    fs::remove(printed);
+    options.printer = "file:" + printed;
+    Watch watch;
+    const HeadlessResult run = runWatched(options, R"(
+wait 12
+screen
+press Shift+PrtSc
+wait 1
+screen
+)",
+        watch);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    keepGolden("three_lines", run);
+
+    const std::vector<std::string> screen = screensOf(run.screens).front();
+    EXPECT_EQ(cells(screen[3], 10, 18), "COPYING THE SCREEN");
+    EXPECT_NE(cells(screen[5], 10, 50), std::string(50, ' '));
+    EXPECT_NE(cells(screen[7], 10, 50), std::string(50, ' '));
+    for (int row = 9; row <= 24; ++row)
+        EXPECT_EQ(cells(screen[row - 1], 10, 60), std::string(60, ' ')) << row;
+
+    // Rows 4, 6, 8 and 10, columns 10 to 59, each followed by a line of one blank.
+    std::string expected;
+    for (int row = 4; row <= 10; row += 2) expected += cells(screen[row - 1], 10, 50) + "\r\n \r\n";
+    EXPECT_EQ(test::readFile(printed), expected);
+    EXPECT_EQ(watch.awaited,
+        (std::vector<AwaitedKey>{AwaitedKey::none, AwaitedKey::printScreen, AwaitedKey::none}));
+    const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+    EXPECT_EQ(countOf(events, "print"), 8u);
+    EXPECT_EQ(countOf(events, "mode", "5"), 1u);
+    EXPECT_EQ(countOf(events, "mode", "1"), 2u); // at start-up, and back after the copy
+    fs::remove_all(options.dataDirectory);
+    fs::remove(printed);
+}
+
+TEST(PrintingPage, AKeyWhilePrintingEndsTheGroupFeedsOnAndTurnsThePage)
+{
+    // The key comes while the head prints page 3's second line, left to right.
+    const HeadlessResult run = runHeadlessScript(printerPage(3), R"(
+wait 2.85
+screen
+press PgDn
+wait 0.4
+screen
+wait 12
+screen
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    keepGolden("key_while_printing", run);
+    const std::vector<std::vector<std::string>> screens = screensOf(run.screens);
+    ASSERT_EQ(screens.size(), 3u);
+    const std::string full = "Switch the printer off and lift its lid.";
+    ASSERT_EQ(cells(screens[0][24], 10, 10), full.substr(0, 10));
+
+    // The line in hand stops at the end of a group of five and climbs: two or three feeds
+    // after the key, and one more for page 4's opening frame.
+    int row = 0;
+    for (int r = 1; r <= 25; ++r) {
+        if (cells(screens[1][r - 1], 10, 10) == full.substr(0, 10)) row = r;
+    }
+    ASSERT_TRUE(row >= 21 && row <= 22) << row;
+    std::string printed = cells(screens[1][row - 1], 10, 60);
+    printed.erase(printed.find_last_not_of(' ') + 1);
+    EXPECT_LT(printed.size(), full.size());
+    EXPECT_EQ(printed, full.substr(0, printed.size()));
+    EXPECT_EQ(printed.size() % 5, 0u) << printed;
+
+    const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+    const std::vector<test::TraceEvent> key = eventsOf(events, "cmd", "1");
+    const std::vector<test::TraceEvent> turned = eventsOf(events, "page", "4 4");
+    ASSERT_EQ(key.size(), 1u);
+    ASSERT_EQ(turned.size(), 1u);
+    EXPECT_LT(turned[0].at - key[0].at, 0.3);
+    // Page 4 prints on the same paper: its heading below what is left of page 3.
+    EXPECT_EQ(cells(screens[2][3], 10, 17), "THE CONTROL PANEL");
+}
+
+TEST(PrintingPage, WithTheSoundOffTheClicksAreSilentAndThePausesStay)
+{
+    const std::string script = R"(
+until Press PgDn to go on. within 40
+screen
+)";
+    const HeadlessResult withSound = runHeadlessScript(printerPage(3), script);
+    Options quiet = printerPage(3);
+    quiet.soundOn = false;
+    const HeadlessResult silent = runHeadlessScript(quiet, script);
+    ASSERT_EQ(withSound.status, 0) << withSound.errors;
+    ASSERT_EQ(silent.status, 0) << silent.errors;
+    EXPECT_GT(countOf(traceEvents(withSound.trace), "tone", "37 0.5"), 100u);
+    EXPECT_EQ(countOf(traceEvents(silent.trace), "tone"), 0u);
+    const auto finishedAt = [](const HeadlessResult& run) {
+        return std::stod(run.screens.substr(std::string("--- screen ").size()));
+    };
+    // The pauses alone make most of the page: 0.2 s before and after each line, 0.13 s for
+    // each step of the empty pass, a tick for each group printed left to right.
+    EXPECT_GT(finishedAt(silent), 7.0);
+    EXPECT_EQ(screensOf(silent.screens), screensOf(withSound.screens));
+}
+
+TEST(PrintingPage, StartingOnALaterPageShowsThePaperThePageBeforeLeft)
+{
+    const HeadlessResult run = runHeadlessScript(printerPage(5), R"(
+wait 0.1
+screen
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    keepGolden("start_on_page_5", run);
+    // Page 4's lines have climbed one row with the opening feed of page 5.
+    const std::vector<std::string> screen = screensOf(run.screens).front();
+    EXPECT_EQ(cells(screen[2], 10, 17), "THE CONTROL PANEL");
+    // Nothing of the replay is heard: the clicks so far are page 5's first frames.
+    EXPECT_LE(countOf(traceEvents(run.trace), "tone"), 3u);
+}
+
+// Page 9 printed to its end, then waiting for Shift+PrtSc.
+const char* const pageNinePrinted = "until Nothing printed? within 40\nwait 3\n";
+
+TEST(ScreenCopy, APageKeyWhileWaitingPrintsNothingAndRestoresTheMode)
+{
+    Options options = printerPage(9);
+    const std::string printed = test::privateTempPath("never.txt");
+    fs::remove(printed);
+    options.printer = "file:" + printed;
+    Watch watch;
+    const HeadlessResult run = runWatched(options, std::string(pageNinePrinted) + R"(
+press PgDn
+wait 0.5
+press Shift+PrtSc
+wait 0.5
+)",
+        watch);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+    EXPECT_EQ(countOf(events, "print"), 0u);
+    EXPECT_FALSE(fs::exists(printed));
+    const std::vector<test::TraceEvent> modes = eventsOf(events, "mode");
+    ASSERT_EQ(modes.size(), 3u) << run.trace;
+    EXPECT_EQ(modes[1].arguments, "5");
+    EXPECT_EQ(modes[2].arguments, "1");
+    EXPECT_NE(run.trace.find("page 6 1"), std::string::npos); // on through the sections after
+    EXPECT_EQ(watch.awaited.back(), AwaitedKey::none);
+}
+
+TEST(ScreenCopy, EachPrinterFaultSendsTheExerciseBackToWaiting)
+{
+    for (const char* printer : {"fault:timeout", "fault:fault", "fault:paper", "fault:unavailable", "none"}) {
+        Options options = printerPage(9);
+        options.printer = printer;
+        const HeadlessResult run = runHeadlessScript(options, std::string(pageNinePrinted) + R"(
+press Shift+PrtSc
+wait 0.5
+press Shift+PrtSc
+wait 0.5
+press PgDn
+wait 0.5
+)");
+        ASSERT_EQ(run.status, 0) << printer << run.errors;
+        const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+        EXPECT_EQ(countOf(events, "print"), 0u) << printer;
+        std::string modes;
+        for (const test::TraceEvent& e : eventsOf(events, "mode")) modes += e.arguments;
+        EXPECT_EQ(modes, "1515151") << printer; // start-up, then two failed copies and the way out
+        EXPECT_NE(run.trace.find("page 6 1"), std::string::npos) << printer;
+    }
+}
+
+TEST(ScreenCopy, AfterAFailureTheNextRequestPrintsEveryLineFromTheFirst)
+{
+    Options options = printerPage(9);
+    options.printer = "fault:paper";
+    const std::string printed = test::privateTempPath("second.txt");
+    fs::remove(printed);
+    Watch watch;
+    // Paper is loaded once the first request has failed.
+    int requests = 0;
+    watch.onPoll = [&](Machine& m) {
+        if (m.awaitedKey == AwaitedKey::printScreen && watch.awaited.size() >= 4 && requests == 0) {
+            requests = 1;
+            m.printer.kind = PrinterKind::file;
+            m.printer.path = printed;
+        }
+    };
+    const HeadlessResult run = runWatched(options, std::string(pageNinePrinted) + R"(
+press Shift+PrtSc
+wait 0.5
+press Shift+PrtSc
+wait 0.5
+)",
+        watch);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string copy = test::readFile(printed);
+    EXPECT_EQ(copy.rfind("COPYING THE SCREEN", 0), 0u) << copy;
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 10); // nine lines and the row after
+    fs::remove(printed);
+}
+
+} // namespace
+} // namespace zeb
