@@ -408,3 +408,39 @@ TEST(CourseCompiler, CourseDataOfTheBuildReadsBack)
 
 } // namespace
 } // namespace zeb
+
+namespace zeb {
+namespace {
+
+TEST(CourseCompiler, RowsFilesGiveAUnitTheRowsThatSeveralSetsShare)
+{
+    const RowsFileReader reader = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "picture.rows") return std::string("# a shared picture\n|┌┐\n\n|└┘\r\n");
+        if (name == "wide.rows") return std::string("|abc\nnot a row\n");
+        return std::nullopt;
+    };
+    const std::string good = "set 1\nunit 2 at 1,1 size 3x2 colour 7/0 mono 7/0\n|ab\nrows picture.rows\n";
+    SetSource source;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(parseCourseSource("set1.txt", good, source, errors, reader))
+        << testing::PrintToString(errors);
+    EXPECT_EQ(source.units.at(2).text, "ab\xDA\xBF\xC0\xD9");
+
+    const std::string bad = "set 1\n"
+                            "unit 2 at 1,1 size 1x2 colour 7/0 mono 7/0\n"
+                            "rows wide.rows\n"
+                            "rows missing.rows\n"
+                            "rows ../set0.txt\n"
+                            "rows picture.rows\n";
+    errors.clear();
+    EXPECT_FALSE(parseCourseSource("set1.txt", bad, source, errors, reader));
+    ASSERT_EQ(errors.size(), 5u) << testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("set1.txt:3: wide.rows:1: text row of 3 characters")) << errors[0];
+    EXPECT_EQ(errors[1], "set1.txt:3: wide.rows:2: expected a '|' text row or a '#' comment");
+    EXPECT_EQ(errors[2], "set1.txt:4: rows file 'missing.rows' cannot be read");
+    EXPECT_TRUE(errors[3].starts_with("set1.txt:5: rows file '../set0.txt': a plain file name")) << errors[3];
+    EXPECT_TRUE(errors[4].starts_with("set1.txt:6: picture.rows:2: unit 2 has more text rows")) << errors[4];
+}
+
+} // namespace
+} // namespace zeb

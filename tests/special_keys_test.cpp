@@ -1,0 +1,351 @@
+// Section 3, the special keys, on the headless host: the way out of the exploration, keys shown
+// with their pages and blinking on the picture, the lock keys and their lights, the 18-second
+// limit, the function-key block, page 7's Num Lock and page 8's lights, and no port written on
+// a monochrome display. The runs that show the most keep their screens and traces as golden
+// files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/startup.h"
+#include "engine/title.h"
+#include "engine/waits.h"
+#include "golden.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "scripted_course.h"
+
+namespace zeb {
+namespace {
+
+using test::eventsOf;
+using test::TraceEvent;
+using test::traceEvents;
+
+Options keysPage(int page, DisplayKind display = DisplayKind::colour80)
+{
+    Options options = test::headlessOptions();
+    options.startSection = 3;
+    options.startPage = page;
+    options.display = display;
+    return options;
+}
+
+// Section 4 stands in until its lesson is built: a page that waits for a command.
+void installSectionFourStandIn(Course& course)
+{
+    course.sectionHandlers[4] = [](Course& c) {
+        runSectionPages(c, [](Course& page) {
+            setColor(page.machine, 14, 0, 0);
+            clearScreen(page.machine);
+            printText(page.machine, "section 4");
+            waitForCommand(page);
+        });
+    };
+}
+
+HeadlessResult runKeys(const Options& options, const std::string& script, const std::string& golden = "")
+{
+    const HeadlessResult run = test::runScriptedCourse(options, script, installSectionFourStandIn);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    if (!golden.empty()) {
+        test::expectGolden("keys_" + golden + ".screens", run.screens);
+        test::expectGolden("keys_" + golden + ".trace", run.trace);
+    }
+    return run;
+}
+
+// The attribute bytes of the `attrs` lines, in order.
+std::vector<std::vector<int>> attributeRows(const std::string& screens)
+{
+    std::vector<std::vector<int>> rows;
+    std::istringstream lines(screens);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("attrs ")) continue;
+        std::istringstream fields(line.substr(6));
+        int row = 0;
+        fields >> row;
+        std::vector<int> cells;
+        std::string hex;
+        while (fields >> hex) cells.push_back(std::stoi(hex, nullptr, 16));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Every cell of columns first..last holds `attribute`.
+bool allOf(const std::vector<int>& row, int first, int last, int attribute)
+{
+    for (int column = first; column <= last; ++column) {
+        if (row.at(column - 1) != attribute) return false;
+    }
+    return true;
+}
+
+constexpr int lit = 0x07; // light grey on black
+constexpr int normal = 0x70; // the picture's black on light grey
+
+std::vector<std::string> lightsOf(const std::vector<TraceEvent>& events)
+{
+    std::vector<std::string> lights;
+    for (const TraceEvent& e : eventsOf(events, "lights")) lights.push_back(e.arguments);
+    return lights;
+}
+
+TEST(SpecialKeys, PgDnOnPageNineGoesStraightToSectionFourAndPgUpComesBackToPageNine)
+{
+    const HeadlessResult run = runKeys(keysPage(9), R"(
+wait 0.5
+screen
+press PgDn
+wait 1
+expect 1 1 section 4
+press PgUp
+wait 1
+screen
+)",
+        "leave_forwards");
+    const std::vector<TraceEvent> events = traceEvents(run.trace);
+    EXPECT_TRUE(eventsOf(events, "page", "3 10").empty()) << "page 10 is never shown that way";
+    EXPECT_EQ(eventsOf(events, "page", "4 1").size(), 1u);
+    EXPECT_EQ(eventsOf(events, "page", "3 9").size(), 2u);
+    // Mode 2 for the exploration, 1 again on leaving; the next-page click twice, as the Part of
+    // leaving sounds it once more.
+    std::vector<std::string> modes;
+    for (const TraceEvent& e : eventsOf(events, "mode")) modes.push_back(e.arguments);
+    EXPECT_EQ(modes, (std::vector<std::string>{"1", "2", "1", "2"}));
+    EXPECT_EQ(eventsOf(events, "tone", "75 1").size(), 2u);
+    EXPECT_NE(run.screens.rfind("Try the keys"), std::string::npos);
+}
+
+TEST(SpecialKeys, AShowsPageFortyBlinkingThenBSwitchesAtOnceToPageFiftyEight)
+{
+    // A's cap: rows 7 to 9, columns 14 to 18; B's: rows 9 to 11, columns 32 to 36.
+    std::string script = "wait 0.5\npress A\nwait 0.1\nscreen\n";
+    for (int i = 0; i < 8; ++i) script += "wait 0.25\nattrs 8\nattrs 10\n";
+    script += "press B\nwait 0.1\nscreen\n";
+    for (int i = 0; i < 8; ++i) script += "wait 0.25\nattrs 8\nattrs 10\n";
+    const HeadlessResult run = runKeys(keysPage(9), script, "a_then_b");
+    const size_t pageA = run.screens.find("The A key");
+    const size_t pageB = run.screens.find("The B key");
+    ASSERT_NE(pageA, std::string::npos);
+    ASSERT_NE(pageB, std::string::npos);
+    EXPECT_LT(pageA, pageB);
+    const auto rows = attributeRows(run.screens);
+    ASSERT_EQ(rows.size(), 32u);
+    int aLit = 0, aNormal = 0, bLit = 0, bNormal = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::vector<int>& a = rows[2 * i];
+        EXPECT_TRUE(allOf(a, 14, 18, lit) || allOf(a, 14, 18, normal)) << "A's cap changes whole";
+        (allOf(a, 14, 18, lit) ? aLit : aNormal) += 1;
+        EXPECT_TRUE(allOf(a, 19, 22, normal)) << "S next to it stays";
+        EXPECT_TRUE(allOf(rows[2 * i + 1], 32, 36, normal)) << "B rests while A blinks";
+    }
+    for (int i = 8; i < 16; ++i) {
+        const std::vector<int>& b = rows[2 * i + 1];
+        EXPECT_TRUE(allOf(b, 32, 36, lit) || allOf(b, 32, 36, normal)) << "B's cap changes whole";
+        (allOf(b, 32, 36, lit) ? bLit : bNormal) += 1;
+        EXPECT_TRUE(allOf(rows[2 * i], 14, 18, normal)) << "A is left as it was";
+    }
+    EXPECT_GE(aLit, 3);
+    EXPECT_GE(aNormal, 3);
+    EXPECT_GE(bLit, 3);
+    EXPECT_GE(bNormal, 3);
+    const std::vector<TraceEvent> events = traceEvents(run.trace);
+    EXPECT_TRUE(eventsOf(events, "lights", "4").empty());
+}
+
+TEST(SpecialKeys, CapsLockTwiceSwitchesItsLightOnWithPageNinetyNineThenOffWithPageNinetyFive)
+{
+    const HeadlessResult run = runKeys(keysPage(9), R"(
+wait 0.5
+press CapsLock
+wait 0.5
+screen
+press CapsLock
+wait 0.5
+screen
+)",
+        "caps_twice");
+    const size_t on = run.screens.find("Caps Lock on: the letters come out as capitals");
+    const size_t off = run.screens.find("Caps Lock off: the letters come out small");
+    ASSERT_NE(on, std::string::npos);
+    ASSERT_NE(off, std::string::npos);
+    EXPECT_LT(on, off);
+    EXPECT_EQ(lightsOf(traceEvents(run.trace)), (std::vector<std::string>{"0", "4", "0"}));
+}
+
+TEST(SpecialKeys, AKeyLeftAloneForEighteenSecondsGivesPageTenBack)
+{
+    const HeadlessResult run = runKeys(keysPage(9), R"(
+wait 0.5
+press Q
+wait 17.5
+expect 15 4 The Q key
+wait 1.5
+expect 15 4 Try another key
+attrs 6
+)");
+    const auto rows = attributeRows(run.screens);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(allOf(rows[0], 13, 17, normal)) << "Q is left unlit";
+}
+
+TEST(SpecialKeys, PgUpDuringADemonstrationReturnsToPageTenAndOnlyThenLeaves)
+{
+    const HeadlessResult run = runKeys(keysPage(9), R"(
+wait 0.5
+press Tab
+wait 1
+expect 15 4 Tab
+press PgUp
+wait 1
+expect 15 4 Try another key
+press PgUp
+wait 1
+expect 15 4 The lock keys, Ctrl and Alt
+)");
+    const std::vector<TraceEvent> events = traceEvents(run.trace);
+    EXPECT_EQ(eventsOf(events, "page", "3 8").size(), 1u);
+    EXPECT_EQ(eventsOf(events, "tone", "150 1").size(), 2u) << "PgUp's click, sounded twice on leaving";
+}
+
+TEST(SpecialKeys, FunctionKeyLightsTheBlockAndBlinksInsideItThenTheBlockIsRestored)
+{
+    // F1's cap: rows 3 to 5, columns 1 to 4; the block: columns 1 to 7 of rows 3 to 13.
+    std::string script = "wait 0.5\npress F1\n";
+    for (int i = 0; i < 8; ++i) script += "wait 0.25\nattrs 4\nattrs 12\n";
+    script += "press PgDn\nwait 0.5\nattrs 4\nattrs 12\n";
+    const HeadlessResult run = runKeys(keysPage(9), script, "function_key");
+    const auto rows = attributeRows(run.screens);
+    ASSERT_EQ(rows.size(), 18u);
+    int f1Normal = 0;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(allOf(rows[2 * i], 5, 7, lit)) << "F2 stays lit with the block";
+        EXPECT_TRUE(allOf(rows[2 * i + 1], 1, 7, lit)) << "F9 and F10 too";
+        EXPECT_TRUE(allOf(rows[2 * i], 1, 4, lit) || allOf(rows[2 * i], 1, 4, normal));
+        if (allOf(rows[2 * i], 1, 4, normal)) ++f1Normal;
+        EXPECT_TRUE(allOf(rows[2 * i], 8, 12, normal)) << "the grave accent key stays outside";
+    }
+    EXPECT_GE(f1Normal, 3);
+    EXPECT_TRUE(allOf(rows[16], 1, 7, normal));
+    EXPECT_TRUE(allOf(rows[17], 1, 7, normal));
+}
+
+TEST(SpecialKeys, PageSevenSwitchesNumLockAndItsKeypadPictureEveryTwoAndAQuarterSeconds)
+{
+    const HeadlessResult run = runKeys(keysPage(7), R"(
+wait 0.5
+expect 15 52 Num Lock on:
+wait 2.25
+expect 15 52 Num Lock off:
+wait 2.25
+expect 15 52 Num Lock on:
+wait 2.3
+press PgDn
+wait 0.5
+)");
+    const std::vector<TraceEvent> events = traceEvents(run.trace);
+    const std::vector<TraceEvent> lights = eventsOf(events, "lights");
+    ASSERT_GE(lights.size(), 5u);
+    for (size_t i = 0; i + 1 < 4; ++i) {
+        EXPECT_EQ(lights[i].arguments, i % 2 == 0 ? "2" : "0");
+        EXPECT_NEAR(lights[i + 1].at - lights[i].at, 2.25, 0.12);
+    }
+    // Leaving page 7 puts the light out, and page 8 lights all three, which stay on.
+    EXPECT_EQ(lights[lights.size() - 2].arguments, "0");
+    EXPECT_EQ(lights.back().arguments, "7");
+}
+
+TEST(SpecialKeys, TheLessonNeverChangesTheMachinesLockStates)
+{
+    const HeadlessResult run = runKeys(keysPage(8), R"(
+wait 0.5
+press PgDn
+wait 0.5
+press NumLock
+wait 0.5
+press ScrollLock
+wait 0.5
+press PgDn
+wait 0.5
+press PgUp
+wait 0.5
+expect 15 4 The lock keys, Ctrl and Alt
+)");
+    // 7 on page 8, 0 on page 9, then the lesson's own lights: never the machine's (a lock key
+    // in mode 2 toggles no lock state, and the keyboard service sends no lights of its own),
+    // off on leaving, and all on again on page 8.
+    EXPECT_EQ(lightsOf(traceEvents(run.trace)), (std::vector<std::string>{"7", "0", "2", "3", "0", "7"}));
+}
+
+TEST(SpecialKeys, MonochromeWritesNoPortAtTheStart)
+{
+    const HeadlessResult mono =
+        runKeys(keysPage(1, DisplayKind::monochrome80), "wait 0.5\nscreen\nattrs 1\n");
+    EXPECT_EQ(mono.trace.find("port 0x3C"), std::string::npos) << mono.trace;
+    const HeadlessResult colour = runKeys(keysPage(1), "wait 0.5\n");
+    EXPECT_NE(colour.trace.find("port 0x3C0 0x30"), std::string::npos);
+    EXPECT_NE(colour.trace.find("port 0x3C1 0x08"), std::string::npos);
+}
+
+// The rows of the first screen printed, as characters.
+std::vector<std::u32string> screenRows(const std::string& screens)
+{
+    std::vector<std::u32string> rows;
+    std::istringstream lines(screens);
+    std::string line;
+    std::getline(lines, line); // --- screen T
+    while (std::getline(lines, line) && line != "---") {
+        std::u32string row;
+        decodeUtf8(line, row);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A line or corner of the box-drawing block.
+bool isBoxCharacter(char32_t c)
+{
+    return c >= 0x2500 && c <= 0x257F;
+}
+
+TEST(SpecialKeys, EveryKeyRectangleLiesOnItsCapOfThePicture)
+{
+    // The picture as page 2 shows it, rows 1 to 13.
+    const HeadlessResult run = runKeys(keysPage(2), "wait 0.5\nscreen\n");
+    const std::vector<std::u32string> rows = screenRows(run.screens);
+    ASSERT_GE(rows.size(), 13u);
+    auto at = [&rows](int row, int column) { return rows.at(row - 1).at(column - 1); };
+    TitleState title;
+    fillKeyboardRects(title);
+    for (int scan = 1; scan <= 84; ++scan) {
+        const KeyRect& r = title.keyboardRects[scan];
+        SCOPED_TRACE("scan code " + std::to_string(scan));
+        const int bottom = r.row + r.rows - 1;
+        const int right = r.column + r.columns - 1;
+        for (int row = r.row; row <= bottom; ++row) {
+            EXPECT_TRUE(isBoxCharacter(at(row, r.column))) << "left edge, row " << row;
+            EXPECT_TRUE(isBoxCharacter(at(row, right))) << "right edge, row " << row;
+        }
+        for (int column = r.column; column <= right; ++column) {
+            EXPECT_TRUE(isBoxCharacter(at(r.row, column))) << "top edge, column " << column;
+            // Enter is an L: its rectangle is the upper part, open at the bottom into the lower.
+            if (scan != 28)
+                EXPECT_TRUE(isBoxCharacter(at(bottom, column))) << "bottom edge, column " << column;
+        }
+        // Keypad 8 and 9 overlap by two columns, both edges: a doubled edge inside each.
+        if (scan == 72 || scan == 73) continue;
+        for (int row = r.row + 1; row < bottom; ++row) {
+            for (int column = r.column + 1; column < right; ++column) {
+                // A label may draw with a horizontal line (Backspace's arrow), never an edge.
+                EXPECT_FALSE(isBoxCharacter(at(row, column)) && at(row, column) != U'─')
+                    << "another edge inside, row " << row << ", column " << column;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace zeb
