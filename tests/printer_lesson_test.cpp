@@ -171,8 +171,8 @@ attrs 1
     // One feed before the passes and 23 between them: pass p ends on row p, and the opening
     // frame's bottom row on row 1.
     const std::vector<std::string> last = screensOf(run.screens).back();
-    EXPECT_EQ(cells(last[13], 8, 19), "THE PRINTER AT WORK"); // pass 14
-    EXPECT_EQ(cells(last[10], 46, 26), "THE ZEB DOT-MATRIX PRINTER"); // pass 11
+    EXPECT_EQ(cells(last[13], 8, 19), "The printer at work"); // pass 14
+    EXPECT_EQ(cells(last[10], 46, 26), "The ZEB dot-matrix printer"); // pass 11
     // The sheet: holes on every other row, the words on rows 5, 7 and 9.
     EXPECT_EQ(cells(last[6], 20, 20), "Press PgDn to go on.");
     EXPECT_EQ(cells(last[0], 16, 28), " #                        # ");
@@ -233,7 +233,7 @@ screen
     keepGolden("three_lines", run);
 
     const std::vector<std::string> screen = screensOf(run.screens).front();
-    EXPECT_EQ(cells(screen[3], 10, 18), "COPYING THE SCREEN");
+    EXPECT_EQ(cells(screen[3], 10, 18), "Copying the screen");
     EXPECT_NE(cells(screen[5], 10, 50), std::string(50, ' '));
     EXPECT_NE(cells(screen[7], 10, 50), std::string(50, ' '));
     for (int row = 9; row <= 24; ++row)
@@ -292,7 +292,7 @@ screen
     ASSERT_EQ(turned.size(), 1u);
     EXPECT_LT(turned[0].at - key[0].at, 0.3);
     // Page 4 prints on the same paper: its heading below what is left of page 3.
-    EXPECT_EQ(cells(screens[2][3], 10, 17), "THE CONTROL PANEL");
+    EXPECT_EQ(cells(screens[2][3], 10, 17), "The control panel");
 }
 
 TEST(PrintingPage, WithTheSoundOffTheClicksAreSilentAndThePausesStay)
@@ -328,7 +328,7 @@ screen
     keepGolden("start_on_page_5", run);
     // Page 4's lines have climbed one row with the opening feed of page 5.
     const std::vector<std::string> screen = screensOf(run.screens).front();
-    EXPECT_EQ(cells(screen[2], 10, 17), "THE CONTROL PANEL");
+    EXPECT_EQ(cells(screen[2], 10, 17), "The control panel");
     // Nothing of the replay is heard: the clicks so far are page 5's first frames.
     EXPECT_LE(countOf(traceEvents(run.trace), "tone"), 3u);
 }
@@ -410,7 +410,7 @@ wait 0.5
         watch);
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::string copy = test::readFile(printed);
-    EXPECT_EQ(copy.rfind("COPYING THE SCREEN", 0), 0u) << copy;
+    EXPECT_EQ(copy.rfind("Copying the screen", 0), 0u) << copy;
     EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 10); // nine lines and the row after
     fs::remove(printed);
 }
