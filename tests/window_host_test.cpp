@@ -157,10 +157,13 @@ protected:
 
     // Runs the window host with a session that draws the test screen and then only waits (as a
     // page does), until the host ends the run; `drive` plays the learner meanwhile.
-    template <typename Drive> int runWindow(const Options& options, Machine& m, Drive drive)
+    template <typename Drive>
+    int runWindow(
+        const Options& options, Machine& m, Drive drive, const std::function<void(Machine&)>& prepare = {})
     {
         const SessionFunction session = [&](Machine& machine, std::string&) {
             configureMachine(machine, options);
+            if (prepare) prepare(machine);
             drawTestScreen(machine);
             try {
                 for (;;) pollHost(machine);
@@ -280,6 +283,43 @@ TEST_F(WindowHostTest, KeysReachTheFilterAsMakeAndBreakCodes)
     EXPECT_NE(m.bios.shiftFlags & capsLockBit, 0);
     EXPECT_EQ(m.ports.lockLights, capsLight);
     EXPECT_EQ(peekByte(m, residentSegment, residentKeyboardEntry - commandByte), 2);
+}
+
+// The special-keys lesson's exploration (keyboard mode 2): the keys a desktop's keyboard gives
+// only as modifiers or locks come as code 0 and their scan code, like any other key.
+TEST_F(WindowHostTest, ModifiersLockKeysAndTheKeypadArriveAsScanCodesInModeTwo)
+{
+    Machine m;
+    const int status = runWindow(
+        windowOptions(), m,
+        [&] {
+            xdotool({"key", "F10"});
+            waitFor([&] { return !keyLines().empty() && keyLines().back() == "68 break"; }, 5s);
+            for (const char* key : {"Shift_L", "Control_L", "Alt_L", "Caps_Lock", "KP_Up", "KP_Begin",
+                     "KP_Multiply", "Num_Lock", "KP_Up"})
+                xdotool({"key", key});
+            xdotool({"key", "F12", "c"});
+            xdotool({"keydown", "Alt_L"});
+            xdotool({"key", "Print"}); // Alt+PrtSc: SysReq
+            xdotool({"keyup", "Alt_L"});
+            // The run's own trace tells when the last key has come (Alt let go a second time).
+            waitFor(
+                [&] {
+                    const std::vector<std::string> lines = keyLines();
+                    return std::count(lines.begin(), lines.end(), "56 break") >= 2;
+                },
+                5s);
+        },
+        [](Machine& machine) { writeSharedByte(machine, modeByte, 2); });
+    EXPECT_EQ(status, 0);
+    std::vector<int> scans;
+    const KeyBuffer& keys = m.bios.keyBuffer;
+    for (int at = keys.head; at != keys.tail; at = (at + 1) % 16) scans.push_back(keys.words[at]);
+    const std::vector<int> expected = {68 << 8, 42 << 8, 29 << 8, 56 << 8, 58 << 8, 72 << 8, 76 << 8, 55 << 8,
+        69 << 8, 72 << 8, 58 << 8, 56 << 8, 84 << 8};
+    EXPECT_EQ(scans, expected);
+    EXPECT_EQ(m.bios.shiftFlags & (capsLockBit | numLockBit | scrollLockBit), 0) << "no lock state changed";
+    EXPECT_EQ(peekByte(m, residentSegment, residentKeyboardEntry - commandByte), 0);
 }
 
 struct Picture {
