@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -171,6 +172,14 @@ protected:
                 return ended.exitStatus;
             }
         };
+        return runWindowSession(options, m, session, drive);
+    }
+
+    // Runs the window host with the session given until the host ends the run; `drive` plays
+    // the learner meanwhile.
+    template <typename Drive>
+    int runWindowSession(const Options& options, Machine& m, const SessionFunction& session, Drive drive)
+    {
         int status = -1;
         bool available = false;
         std::thread host([&] {
@@ -416,6 +425,48 @@ TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
     EXPECT_NEAR(top, (16 + 11 * 16) * scale, 1.5);
     EXPECT_NEAR(bottom + 1, (16 + 13 * 16) * scale, 1.5);
     EXPECT_EQ(shown.at(x, (top + bottom) / 2), 0xFF5555u);
+}
+
+// The printer lesson's last page in real time: it prints its lines, then Shift+PrtSc, as the
+// window takes it from the keyboard, sends them to the printer file.
+TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
+{
+    Machine m;
+    Options options = windowOptions();
+    options.startSection = 4;
+    options.startPage = 9;
+    const fs::path printed = folder / "copy.txt";
+    options.printer = "file:" + printed.string();
+    const auto traceShows = [&](const std::string& what) {
+        std::ifstream in(folder / "trace.txt");
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all.find(what) != std::string::npos;
+    };
+    const auto printedLines = [&] {
+        std::ifstream in(printed);
+        return static_cast<int>(
+            std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+    };
+    const int status = runWindowSession(
+        options, m,
+        [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
+        [&] {
+            // Waiting for the copy: the page has printed its nine lines.
+            ASSERT_TRUE(waitFor([&] { return traceShows(" mode 5"); }, 60s));
+            xdotool({"keydown", "Shift_L"});
+            xdotool({"key", "Print"});
+            xdotool({"keyup", "Shift_L"});
+            EXPECT_TRUE(waitFor([&] { return printedLines() >= 20; }, 10s));
+        });
+    EXPECT_EQ(status, 0);
+    std::ifstream in(printed);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 20u); // nine lines and the row below them, each with a blank line
+    EXPECT_EQ(lines[0], "Copying the screen" + std::string(32, ' ') + "\r");
+    EXPECT_EQ(lines[1], " \r");
+    EXPECT_EQ(lines[18], std::string(50, ' ') + "\r");
+    EXPECT_TRUE(traceShows(" mode 1"));
 }
 
 } // namespace
