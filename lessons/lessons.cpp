@@ -2,6 +2,7 @@
 #include "lessons.h"
 
 #include "lessons/dos/dos_section.h"
+#include "lessons/keyboard/keyboard_lesson.h"
 #include "lessons/keyboard/special_keys_section.h"
 #include "lessons/other/page_sections.h"
 #include "lessons/other/printer_lesson.h"
@@ -14,6 +15,7 @@ void installSectionHandlers(Course& c, Lessons& lessons)
     c.sectionHandlers[2] = [&lessons](Course& course) { courseKeysSection(course, lessons.pageSections); };
     c.sectionHandlers[3] = [&lessons](Course& course) { specialKeysSection(course, lessons.specialKeys); };
     c.sectionHandlers[4] = [&lessons](Course& course) { printerLessonSection(course, lessons.printer); };
+    c.sectionHandlers[5] = [&lessons](Course& course) { keyboardLesson(course, lessons.keyboard); };
     c.sectionHandlers[6] = [&lessons](Course& course) { dosSection(course, lessons.dos); };
     c.sectionHandlers[8] = [](Course& course) { closingPage(course); };
 }

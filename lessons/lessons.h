@@ -5,6 +5,7 @@
 
 #include "engine/course.h"
 #include "lessons/dos/dos_state.h"
+#include "lessons/keyboard/keyboard_state.h"
 #include "lessons/keyboard/special_keys_state.h"
 #include "lessons/other/page_sections.h"
 #include "lessons/other/printer_lesson.h"
@@ -15,6 +16,7 @@ struct Lessons {
     PageSectionsState pageSections; // sections 1, 2 and 8; each section adds its own record here
     SpecialKeysState specialKeys; // section 3
     PrinterLessonState printer; // section 4
+    KeyboardLessonState keyboard; // section 5
     DosState dos; // section 6
 };
 

@@ -96,6 +96,14 @@ bool speakerBusy(Machine& m)
     return m.speaker.sounding || !m.speaker.queue.empty();
 }
 
+int64_t queuedNanos(Machine& m)
+{
+    std::lock_guard guard(m.speaker.lock);
+    int64_t thirtySeconds = 0;
+    for (const ToneEntry& entry : m.speaker.queue) thirtySeconds += entry.thirtySeconds;
+    return thirtySecondsToNanos(thirtySeconds);
+}
+
 void speakerAdvance(Machine& m, int64_t nowNanos)
 {
     SpeakerState& s = m.speaker;

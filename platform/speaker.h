@@ -23,6 +23,8 @@ std::string ticksText(int64_t thirtySeconds);
 
 // True while a tone sounds or waits in the queue.
 bool speakerBusy(Machine& m);
+// How long the entries waiting in the queue take to play, the one sounding now not counted.
+int64_t queuedNanos(Machine& m);
 // Clock-driven player: starts and ends queued tones up to `nowNanos` (traces each start).
 void speakerAdvance(Machine& m, int64_t nowNanos);
 // Machine time at which the player next has something to do, or -1.

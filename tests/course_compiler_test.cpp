@@ -246,6 +246,12 @@ TEST(CourseCompiler, ReadsScriptsAsTheTextsOfTheUnitAfterTheirNumber)
         scriptBytes(source.scripts.at(3)), "Type \xB0 here.\x01\x01  Indented, with a trailing blank \x02");
     EXPECT_EQ(setTexts(source),
         (TextSet{"x\x02", " ", "", "Type \xB0 here.\x01\x01  Indented, with a trailing blank \x02"}));
+    // A row longer than a line is typed on, wrapped by word, as long as it does not end just
+    // where a line wraps.
+    const std::string longRow = std::string(61, 'a') + " bbbb" + std::string(20, 'c');
+    EXPECT_EQ(
+        parseClean("set 4\nscript 1\n|" + longRow + "\n|" + std::string(65, 'd') + "\n").scripts.at(1).rows,
+        (std::vector<std::string>{longRow, std::string(65, 'd')}));
     // Script 3 is text 3 (unit 4), with the texts between empty.
     const SetSource apart =
         parseClean("set 4\nunit 1 at 1,1 size 1x2 colour 7/1 mono 7/0\n|ab\nscript 3\n|Hi\n");
@@ -270,7 +276,11 @@ TEST(CourseCompiler, RejectsEveryFaultOfAScriptWithItsLine)
     };
     const std::vector<Case> cases = {
         {"set 4\nscript 6\n|" + longRow + "\n", 3,
-            "script row of 66 characters is longer than 65, the most the typing area takes before it wraps"},
+            "script row's last character falls on the typing area's last column"},
+        {"set 4\nscript 6\n|" + std::string(65, 'a') + " \n", 3, "falls on the typing area's last column"},
+        // A word carried down at column 66 starts the next line: "bbbb" then 62 more.
+        {"set 4\nscript 6\n|" + std::string(61, 'a') + " bbbb" + std::string(62, 'c') + "\n", 3,
+            "falls on the typing area's last column"},
         {"set 4\nscript 6\n|a ☺\n", 3,
             "character U+263A '☺' in column 3 cannot be typed: its code 1 is a script's new line"},
         {"set 4\nscript 6\n|☻\n", 3,

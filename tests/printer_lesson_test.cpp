@@ -355,10 +355,10 @@ wait 0.5
     EXPECT_EQ(countOf(events, "print"), 0u);
     EXPECT_FALSE(fs::exists(printed));
     const std::vector<test::TraceEvent> modes = eventsOf(events, "mode");
-    ASSERT_EQ(modes.size(), 3u) << run.trace;
+    ASSERT_EQ(modes.size(), 4u) << run.trace; // the last: the typing lesson's first page
     EXPECT_EQ(modes[1].arguments, "5");
     EXPECT_EQ(modes[2].arguments, "1");
-    EXPECT_NE(run.trace.find("page 6 1"), std::string::npos); // on through the sections after
+    EXPECT_NE(run.trace.find("page 5 1"), std::string::npos); // on to the next section
     EXPECT_EQ(watch.awaited.back(), AwaitedKey::none);
 }
 
@@ -380,8 +380,9 @@ wait 0.5
         EXPECT_EQ(countOf(events, "print"), 0u) << printer;
         std::string modes;
         for (const test::TraceEvent& e : eventsOf(events, "mode")) modes += e.arguments;
-        EXPECT_EQ(modes, "1515151") << printer; // start-up, then two failed copies and the way out
-        EXPECT_NE(run.trace.find("page 6 1"), std::string::npos) << printer;
+        // Start-up, then two failed copies, the way out and the typing lesson's first page.
+        EXPECT_EQ(modes, "15151511") << printer;
+        EXPECT_NE(run.trace.find("page 5 1"), std::string::npos) << printer;
     }
 }
 

@@ -136,10 +136,11 @@ TEST_P(Soak, RandomKeysForMinutesNeitherFailNorStop)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// From the start of the course, through it forwards and back; and in the DOS practice, where
-// the typed commands reach the restart, DATE, TIME and the practice command line.
+// From the start of the course, through it forwards and back, the typing lesson on the way; and
+// in the DOS practice, where the typed commands reach the restart, DATE, TIME and the practice
+// command line.
 const std::vector<const char*> wholeCourse = {
-    " page 2 ", " page 6 ", " page 8 ", " cmd 2", " cmd 3", " cmd 4"};
+    " page 2 ", " page 5 ", " page 6 ", " page 8 ", " cmd 2", " cmd 3", " cmd 4"};
 const std::vector<const char*> dosPractice = {" page 6 ", " mode 7"};
 
 INSTANTIATE_TEST_SUITE_P(Displays, Soak,

@@ -226,6 +226,23 @@ bool rowCodes(Parser& p, std::string_view row, std::string& codes)
     return ok;
 }
 
+// Types the row into lines of scriptLineWidth the way the typing area does: when a character
+// fills a line, a blank just starts the next line, any other character carries its word (the
+// characters after the line's last blank) down. True when that happens on the row's last
+// character, so that the row's end would leave a word alone or an empty line behind.
+bool wrapsOnLastCharacter(std::string_view row)
+{
+    size_t length = 0; // of the line being typed
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (++length < static_cast<size_t>(scriptLineWidth)) continue;
+        if (i + 1 == row.size()) return true;
+        const std::string_view line = row.substr(i + 1 - length, length);
+        const size_t blank = line.find_last_of(' ');
+        length = row[i] == ' ' || blank == std::string_view::npos ? 0 : length - blank - 1;
+    }
+    return false;
+}
+
 void parseScriptRow(Parser& p, std::string_view row)
 {
     ScriptSource& script = *p.script;
@@ -237,21 +254,24 @@ void parseScriptRow(Parser& p, std::string_view row)
     bool ok = true;
     for (size_t i = 0; i < codes.size(); ++i) {
         const auto code = static_cast<uint8_t>(codes[i]);
-        if (code == scriptNewLine || code == scriptEnd) {
-            // Their codes are the script's own new line and end.
+        if (code < 32) {
+            // The codes below 32 show symbols on the screen, but typed they are controls: the
+            // script's own new line and end, or a bell, a tab, a new line to the console.
             std::u32string characters;
             decodeUtf8(row, characters);
+            const std::string meaning = code == scriptNewLine ? "a script's new line"
+                : code == scriptEnd                           ? "a script's end"
+                                                              : "a control code when typed";
             report(p,
                 "character " + describe(characters[i]) + " in column " + std::to_string(i + 1) +
-                    " cannot be typed: its code " + std::to_string(code) + " is a script's " +
-                    (code == scriptNewLine ? "new line" : "end"));
+                    " cannot be typed: its code " + std::to_string(code) + " is " + meaning);
             ok = false;
         }
     }
-    if (static_cast<int>(codes.size()) > maxScriptRow) {
+    if (wrapsOnLastCharacter(codes)) {
         report(p,
-            "script row of " + std::to_string(codes.size()) + " characters is longer than " +
-                std::to_string(maxScriptRow) + ", the most the typing area takes before it wraps");
+            "script row's last character falls on the typing area's last column, where the typing wraps "
+            "the line: make the row shorter or longer");
         ok = false;
     }
     if (ok) {

@@ -34,12 +34,12 @@ struct UnitSource {
 // in code page 437, each but the last followed by the new-line code 1, then the end code 2.
 constexpr uint8_t scriptNewLine = 1;
 constexpr uint8_t scriptEnd = 2;
-constexpr int maxScriptRow = 65; // the typing area's 66 columns less the one where typing wraps
+constexpr int scriptLineWidth = 66; // the typing area's, where a line wraps by word
 
 struct ScriptSource {
     int number = 0; // 0..199
     int line = 0; // of its script line
-    std::vector<std::string> rows; // code page 437, at most maxScriptRow characters each
+    std::vector<std::string> rows; // code page 437
 };
 
 // The bytes of a script as the lesson reads them.
