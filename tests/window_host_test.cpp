@@ -331,6 +331,65 @@ TEST_F(WindowHostTest, ModifiersLockKeysAndTheKeypadArriveAsScanCodesInModeTwo)
     EXPECT_EQ(peekByte(m, residentSegment, residentKeyboardEntry - commandByte), 0);
 }
 
+// The same keys on the lesson's own exploration pages: each shows its page, and Caps Lock its
+// light, in the trace the window host keeps.
+TEST_F(WindowHostTest, TheExplorationShowsEachKeyTheWindowGives)
+{
+    Machine m;
+    Options options = windowOptions();
+    options.startSection = 3;
+    options.startPage = 9;
+    const SessionFunction session = [&options](Machine& machine, std::string& finalMessage) {
+        return runSession(options, machine, finalMessage);
+    };
+    int status = -1;
+    bool available = false;
+    std::thread host([&] {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        status = runWindowHost(options, m, session, available);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    });
+    std::string window;
+    const bool shown = waitFor([&] {
+        return runProgram({"xdotool", "search", "--onlyvisible", "--name", "ZEB Primer"}, &window) == 0 &&
+            !window.empty();
+    });
+    auto traceHas = [&](const std::string& text) {
+        std::ifstream in(folder / "trace.txt");
+        const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return trace.find(text) != std::string::npos;
+    };
+    if (shown) {
+        window = window.substr(0, window.find('\n'));
+        xdotool({"windowfocus", "--sync", window});
+        waitFor([&] { return traceHas("mode 2"); }, 5s);
+        for (const char* key : {"Shift_L", "Control_L", "Alt_L", "Caps_Lock", "KP_Up"}) {
+            xdotool({"key", key});
+            std::this_thread::sleep_for(300ms);
+        }
+        waitFor([&] { return traceHas("72 break"); }, 5s);
+        std::this_thread::sleep_for(300ms);
+    }
+    xdotool({"key", "F12", "q"});
+    host.join();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(status, 0);
+    // The last key's page is on the screen, the lights went on for Caps Lock and no lock state
+    // of the machine changed.
+    std::string heading;
+    for (int column = 4; column <= 26; ++column)
+        heading += static_cast<char>(cellAt(m, 15, column).character);
+    EXPECT_EQ(heading, "Keypad 8, the up arrow ");
+    EXPECT_TRUE(traceHas("lights 4"));
+    for (const char* make : {"42 make", "29 make", "56 make", "58 make", "72 make"})
+        EXPECT_TRUE(traceHas(make)) << make;
+    EXPECT_EQ(m.bios.shiftFlags & (capsLockBit | numLockBit | scrollLockBit), 0);
+}
+
 struct Picture {
     int width = 0;
     int height = 0;
