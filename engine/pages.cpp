@@ -40,7 +40,8 @@ void selectSectionTexts(Course& c)
     c.modules.words.argument = setOfSection(c);
     callTextModule(c.machine, c.modules);
     if (c.modules.words.argument != 0) {
-        fatalStop(c, "SCOREADU.CIM: no texts of set " + std::to_string(setOfSection(c)));
+        fatalStop(
+            c, c.machine.dataDirectory + "/SCOREADU.CIM: no texts of set " + std::to_string(setOfSection(c)));
     }
 }
 

@@ -273,6 +273,19 @@ TEST(StartUp, ABadDataFileIsNamedOnStandardError)
         std::string::npos)
         << run.errors;
     EXPECT_NE(run.trace.find("fatal"), std::string::npos);
+
+    // A text library without the section's texts.
+    std::vector<std::optional<TextSet>> read;
+    std::string reason;
+    ASSERT_TRUE(readTextLibrary((data / "SCOREADU.CIM").string(), read, reason)) << reason;
+    std::array<std::optional<TextSet>, courseSets> sets;
+    std::copy(read.begin(), read.end(), sets.begin());
+    sets[5].reset();
+    writeBytes(data / "SCOREADU.CIM", encodeTextLibrary(sets));
+    run = runHeadlessScript(options, "wait 3\n");
+    EXPECT_EQ(run.status, fatalStopStatus);
+    EXPECT_NE(run.errors.find((data / "SCOREADU.CIM").string() + ": no texts of set 5"), std::string::npos)
+        << run.errors;
     fs::remove_all(data);
 }
 
