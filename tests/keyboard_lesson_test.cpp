@@ -180,16 +180,16 @@ wait 0.5
 press CapsLock
 type ab
 wait 0.3
-expect 20 9 ABC  CAPITALS
+expect 20 10 CAPITAL LETTERS
 hold LShift
 wait 0.3
-expect 20 9 abc  small letters
+expect 20 11 small letters
 press c
 wait 0.2
 attrs 20
 release LShift
 wait 0.3
-expect 20 9 ABC  CAPITALS
+expect 20 10 CAPITAL LETTERS
 attrs 20
 screen
 )");
