@@ -155,7 +155,8 @@ TEST(CourseCompilerTool, AFolderOrAFifoIsAFileError)
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1) << source;
-        EXPECT_EQ(test::readFile(errors.string()).rfind(source.string() + ": ", 0), 0u)
+        EXPECT_EQ(
+            test::readFile(errors.string()).rfind(source.string() + ":1: cannot read the source: ", 0), 0u)
             << test::readFile(errors.string());
     }
     EXPECT_FALSE(fs::exists(scratch.path / "out"));

@@ -58,7 +58,9 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         std::string text, reason;
         if (!readSource(argv[i], text, reason)) {
-            errors.push_back(reason);
+            // As every fault: "file:line: message" (the reason starts with "file: ").
+            const std::string path = argv[i];
+            errors.push_back(path + ":1: cannot read the source: " + reason.substr(path.size() + 2));
             continue;
         }
         // A source's rows files lie in its own folder.
