@@ -110,8 +110,8 @@ screen
     EXPECT_TRUE(eventsOf(events, "page", "3 10").empty()) << "page 10 is never shown that way";
     EXPECT_EQ(eventsOf(events, "page", "4 1").size(), 1u);
     EXPECT_EQ(eventsOf(events, "page", "3 9").size(), 2u);
-    // Mode 2 for the exploration, 1 again on leaving; the next-page click twice, as the Part of
-    // leaving sounds it once more.
+    // Mode 2 for the exploration, 1 again on leaving; the next-page click twice: leaving the
+    // exploration sounds it once more.
     std::vector<std::string> modes;
     for (const TraceEvent& e : eventsOf(events, "mode")) modes.push_back(e.arguments);
     EXPECT_EQ(modes, (std::vector<std::string>{"1", "2", "1", "2"}));
@@ -332,8 +332,9 @@ TEST(SpecialKeys, EveryKeyRectangleLiesOnItsCapOfThePicture)
         for (int column = r.column; column <= right; ++column) {
             EXPECT_TRUE(isBoxCharacter(at(r.row, column))) << "top edge, column " << column;
             // Enter is an L: its rectangle is the upper part, open at the bottom into the lower.
-            if (scan != 28)
+            if (scan != 28) {
                 EXPECT_TRUE(isBoxCharacter(at(bottom, column))) << "bottom edge, column " << column;
+            }
         }
         // Keypad 8 and 9 overlap by two columns, both edges: a doubled edge inside each.
         if (scan == 72 || scan == 73) continue;
