@@ -11,6 +11,7 @@
 #include "engine/title.h"
 #include "engine/waits.h"
 #include "golden.h"
+#include "lessons/other/page_sections.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "scripted_course.h"
@@ -345,6 +346,23 @@ TEST(SpecialKeys, EveryKeyRectangleLiesOnItsCapOfThePicture)
                     << "another edge inside, row " << row << ", column " << column;
             }
         }
+    }
+}
+
+TEST(SpecialKeys, SectionTwoBlinksTheSameKeyRectanglesTwelveRowsLower)
+{
+    TitleState title;
+    fillKeyboardRects(title);
+    const struct {
+        int scan;
+        BlinkRect rect;
+    } keys[] = {{1, escRect}, {73, pageUpRect}, {81, pageDownRect}, {56, altRect}};
+    for (const auto& k : keys) {
+        const KeyRect& r = title.keyboardRects[k.scan];
+        EXPECT_EQ(k.rect.row, r.row + 12) << k.scan;
+        EXPECT_EQ(k.rect.column, r.column) << k.scan;
+        EXPECT_EQ(k.rect.columns, r.columns) << k.scan;
+        EXPECT_EQ(r.rows, 3) << k.scan;
     }
 }
 
