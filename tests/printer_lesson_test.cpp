@@ -16,6 +16,7 @@
 #include "golden.h"
 #include "platform/course_files.h"
 #include "platform/printer.h"
+#include "platform/resident.h"
 #include "scripted_course.h"
 
 namespace zeb {
@@ -135,6 +136,23 @@ size_t countOf(
     const std::vector<test::TraceEvent>& events, const std::string& kind, const std::string& args = "")
 {
     return eventsOf(events, kind, args).size();
+}
+
+TEST(PrinterAtWorkPage, AKeyWhileTheSheetComesOutTurnsThePageAfterIt)
+{
+    // The polls of the closing frames after the key find nothing new: the key still counts.
+    const HeadlessResult run = runHeadlessScript(printerPage(2), R"(
+until The page is printed. within 30
+press PgDn
+wait 3
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+    ASSERT_EQ(countOf(events, "cmd", "1"), 1u);
+    const std::vector<test::TraceEvent> turned = eventsOf(events, "page", "4 3");
+    ASSERT_EQ(turned.size(), 1u);
+    // Only once the sheet is out: seven more steps of a fifth of a second.
+    EXPECT_GT(turned[0].at - eventsOf(events, "cmd", "1")[0].at, 1.3);
 }
 
 class PrinterAtWork : public ::testing::TestWithParam<DisplayKind> { };
@@ -293,6 +311,34 @@ screen
     EXPECT_LT(turned[0].at - key[0].at, 0.3);
     // Page 4 prints on the same paper: its heading below what is left of page 3.
     EXPECT_EQ(cells(screens[2][3], 10, 17), "The control panel");
+}
+
+TEST(PrintingPage, AKeyWithTheHeadAtColumn25RightToLeftStopsTheLineToo)
+{
+    // Page 3's third line runs right to left; the key comes when the head has reached column
+    // 25, with the text from column 30 on printed.
+    Watch watch;
+    bool posted = false;
+    watch.onPoll = [&](Machine& m) {
+        if (posted || watch.headColumns.empty() || watch.headColumns.back() != 25) return;
+        std::string right;
+        for (int x = 30; x <= 69; ++x) right += static_cast<char>(cellAt(m, 25, x).character);
+        if (right.find("roller") == std::string::npos) return;
+        writeSharedByte(m, commandByte, 1); // as the keyboard filter posts PgDn
+        posted = true;
+    };
+    const HeadlessResult run = runWatched(printerPage(3), "wait 8\nscreen\n", watch);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(posted);
+    EXPECT_NE(run.trace.find("page 4 4"), std::string::npos);
+    const std::vector<std::string> screen = screensOf(run.screens).front();
+    int found = 0;
+    for (const std::string& row : screen) {
+        if (row.find("free the roller.") == std::string::npos) continue;
+        ++found;
+        EXPECT_EQ(cells(row, 10, 20), std::string(20, ' ')) << row; // nothing left of column 30
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST(PrintingPage, WithTheSoundOffTheClicksAreSilentAndThePausesStay)
