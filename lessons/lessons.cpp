@@ -1,6 +1,7 @@
 // The table of section handlers.
 #include "lessons.h"
 
+#include "lessons/basic/basic_section.h"
 #include "lessons/dos/dos_section.h"
 #include "lessons/keyboard/keyboard_lesson.h"
 #include "lessons/keyboard/special_keys_section.h"
@@ -17,6 +18,7 @@ void installSectionHandlers(Course& c, Lessons& lessons)
     c.sectionHandlers[4] = [&lessons](Course& course) { printerLessonSection(course, lessons.printer); };
     c.sectionHandlers[5] = [&lessons](Course& course) { keyboardLesson(course, lessons.keyboard); };
     c.sectionHandlers[6] = [&lessons](Course& course) { dosSection(course, lessons.dos); };
+    c.sectionHandlers[7] = [&lessons](Course& course) { basicPracticeSection(course, lessons.basic); };
     c.sectionHandlers[8] = [](Course& course) { closingPage(course); };
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/course.h"
+#include "lessons/basic/basic_state.h"
 #include "lessons/dos/dos_state.h"
 #include "lessons/keyboard/keyboard_state.h"
 #include "lessons/keyboard/special_keys_state.h"
@@ -18,6 +19,7 @@ struct Lessons {
     PrinterLessonState printer; // section 4
     KeyboardLessonState keyboard; // section 5
     DosState dos; // section 6
+    BasicState basic; // section 7
 };
 
 void installSectionHandlers(Course& c, Lessons& lessons);

@@ -438,8 +438,8 @@ wait 1
 screen
 expect 1 13 A>
 )");
-    EXPECT_NE(run.trace.find(" page 8 1\n"), std::string::npos);
-    EXPECT_NE(run.trace.find(" page 6 23\n", run.trace.find(" page 8 1\n")), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 7 1\n"), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 23\n", run.trace.find(" page 7 1\n")), std::string::npos);
     EXPECT_TRUE(shows(run, "The date and the time"));
 }
 

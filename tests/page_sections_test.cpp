@@ -1,6 +1,6 @@
 // Sections 1, 2 and 8 on the headless host: the pages that turn by themselves, the blinking
-// keys of section 2, and the closing page's commands, with the sections not built yet passed
-// through (or stood in for) as the course does.
+// keys of section 2, and the closing page's commands and its way back into the BASIC practice,
+// with a section not built yet stood in for where the test needs one.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,13 +225,7 @@ expect 2 6 Esc: the sound off and on
     EXPECT_EQ(eventsOf(events, "tone", "150 1").size(), 1u) << run.trace;
 }
 
-// Sections 3 to 7 without handlers, as they are until their lessons are built.
-void removeSectionsThreeToSeven(Course& course)
-{
-    for (int section = 3; section <= 7; ++section) course.sectionHandlers[section] = nullptr;
-}
-
-TEST(ClosingPage, NextRedrawsAndPreviousWalksBackThroughTheSectionsWithoutHandlers)
+TEST(ClosingPage, NextRedrawsAndPreviousGoesBackIntoTheBasicPractice)
 {
     const HeadlessResult run = test::runScriptedCourse(startingAt(8), R"(
 wait 1
@@ -244,15 +238,15 @@ wait 1
 expect 3 6 You have come to the end of ZEB Primer
 press PgUp
 wait 1
-expect 2 6 Esc: the sound off and on
+expect 5 32 BASIC'S KEYWORDS
 press PgDn
 wait 1
 expect 3 6 You have come to the end of ZEB Primer
 press Alt+PgUp
 wait 1
-expect 2 6 Moving through the course
+expect 2 30 PROGRAMS AND BASIC
 )",
-        removeSectionsThreeToSeven);
+        {});
     ASSERT_EQ(run.status, 0) << run.errors << run.screens;
     const std::vector<TraceEvent> events = traceEvents(run.trace);
     std::vector<std::string> tones;
@@ -260,44 +254,23 @@ expect 2 6 Moving through the course
     const std::vector<std::string> expected = {
         "75 1", // PgDn: the page again
         "150 1.78125", "32767 0.5", "150 1.5", // Alt+PgDn (in 32nds of a tick): the page again
-        "150 1", // PgUp: back to section 2, page 8
+        "150 1", // PgUp: back to section 7, page 14
         "75 1", // PgDn there: on to the closing page
-        "150 1.78125", "32767 0.5", "170 1.5", // Alt+PgUp: back to section 2, page 1
+        "150 1.78125", "32767 0.5", "170 1.5", // Alt+PgUp: back to section 7, page 1
     };
     EXPECT_EQ(tones, expected) << run.trace;
     std::vector<std::string> modes;
     for (const TraceEvent& e : eventsOf(events, "mode")) modes.push_back(e.arguments);
     EXPECT_EQ(modes, (std::vector<std::string>{"1", "6", "1", "6", "1"}));
-    EXPECT_EQ(eventsOf(events, "page", "2 8").size(), 1u) << run.trace;
-    EXPECT_EQ(eventsOf(events, "page", "2 1").size(), 1u) << run.trace;
+    EXPECT_EQ(eventsOf(events, "page", "7 14").size(), 1u) << run.trace;
+    EXPECT_EQ(eventsOf(events, "page", "7 1").size(), 1u) << run.trace;
 }
 
-// A stand-in for the BASIC practice that keeps the contract with the closing page: it loads
-// its set unless tablesKept says it is still loaded, and clears tablesKept when it returns.
-struct StandInSectionSeven {
-    std::vector<std::pair<int, int>> entries; // Page and tablesKept on entry
-
-    void install(Course& course)
-    {
-        course.sectionHandlers[7] = [this](Course& c) {
-            entries.emplace_back(c.engine.page, c.engine.tablesKept);
-            if (c.engine.tablesKept == 0) {
-                selectSectionTexts(c);
-                loadSectionTables(c);
-            }
-            runSectionPages(c, [](Course& page) {
-                clearScreen(page.machine);
-                printText(page.machine, "section 7");
-                waitForCommand(page);
-            });
-            c.engine.tablesKept = 0;
-        };
-    }
-};
-
+// Section 7 with a record of each entry, its Page and tablesKept: the closing page hands back
+// with the tables kept, and the section loads its set only when they are not.
 TEST(ClosingPage, PreviousPageReturnsToSectionSevenWithItsTablesKept)
 {
-    StandInSectionSeven seven;
+    std::vector<std::pair<int, int>> entries;
     const HeadlessResult run = test::runScriptedCourse(startingAt(7, 14), R"(
 wait 1
 press PgDn
@@ -305,11 +278,17 @@ wait 1
 expect 3 6 You have come to the end of ZEB Primer
 press PgUp
 wait 1
-expect 1 1 section 7
+expect 5 32 BASIC'S KEYWORDS
 )",
-        [&seven](Course& c) { seven.install(c); });
+        [&entries](Course& c) {
+            SectionHandler basic = c.sectionHandlers[7];
+            c.sectionHandlers[7] = [&entries, basic](Course& course) {
+                entries.emplace_back(course.engine.page, course.engine.tablesKept);
+                basic(course);
+            };
+        });
     ASSERT_EQ(run.status, 0) << run.errors << run.screens;
-    EXPECT_EQ(seven.entries, (std::vector<std::pair<int, int>>{{14, 0}, {14, 1}}));
+    EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{14, 0}, {14, 1}}));
 }
 
 } // namespace

@@ -136,19 +136,22 @@ TEST_P(Soak, RandomKeysForMinutesNeitherFailNorStop)
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// From the start of the course, through it forwards and back, the typing lesson on the way; and
-// in the DOS practice, where the typed commands reach the restart, DATE, TIME and the practice
-// command line.
+// From the start of the course, through it forwards and back, the typing lesson on the way; in
+// the DOS practice, where the typed commands reach the restart, DATE, TIME and the practice
+// command line; and in the BASIC practice, whose line editor, function keys (RUN, CONT) and
+// explanations get the same keys.
 const std::vector<const char*> wholeCourse = {
-    " page 2 ", " page 5 ", " page 6 ", " page 8 ", " cmd 2", " cmd 3", " cmd 4"};
+    " page 2 ", " page 5 ", " page 6 ", " page 7 ", " cmd 2", " cmd 3", " cmd 4"};
 const std::vector<const char*> dosPractice = {" page 6 ", " mode 7"};
+const std::vector<const char*> basicPractice = {" page 7 6", " mode 4", " cmd 1", " cmd 3"};
 
 INSTANTIATE_TEST_SUITE_P(Displays, Soak,
     ::testing::Values(
         SoakCase{"colourFromTheStart", DisplayKind::colour80, 1, 1, false, 19850314, wholeCourse},
         SoakCase{"monochromeFromTheStart", DisplayKind::monochrome80, 1, 1, false, 1995, wholeCourse},
         SoakCase{"colourInTheDosPractice", DisplayKind::colour80, 6, 15, true, 6, dosPractice},
-        SoakCase{"monochromeInTheDosPractice", DisplayKind::monochrome80, 6, 19, true, 66, dosPractice}),
+        SoakCase{"monochromeInTheDosPractice", DisplayKind::monochrome80, 6, 19, true, 66, dosPractice},
+        SoakCase{"colourInTheBasicPractice", DisplayKind::colour80, 7, 6, true, 7, basicPractice}),
     [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
 
 } // namespace

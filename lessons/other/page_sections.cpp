@@ -163,9 +163,9 @@ void closingPage(Course& c)
     // section 7 without a reload.
     e.section = 7;
     e.page = e.sectionPages[6] + 5;
-    // Temporary, until the BASIC practice has its handler: no section has loaded set 6 before
-    // this page (section 7 is passed through), so load it here. Remove with the pass-through.
-    if (!c.sectionHandlers[7]) {
+    // Reached forwards, the page finds section 7's tables still loaded; only a run that starts
+    // here (--start 8) has to load them.
+    if (c.modules.selectedSet != e.section - 1) {
         selectSectionTexts(c);
         loadSectionTables(c);
     }
@@ -187,8 +187,6 @@ void closingPage(Course& c)
         }
         e.navCommand = 0;
     }
-    e.lastDirection = -1; // the only way out is back
-    notePage(c);
     e.keyboardMode = 1;
     writeKeyboardMode(c);
 }

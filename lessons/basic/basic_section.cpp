@@ -1,0 +1,372 @@
+// The BASIC section's pages. Each handler draws its page the way the page before left the screen
+// (the practice pages redraw only the instruction area, so the window keeps its lines), then
+// waits for a navigation command or runs the practice until one comes. The section loop applies
+// the command after the handler returns.
+#include "basic_section.h"
+
+#include "engine/input_line.h"
+#include "engine/navigation.h"
+#include "engine/pages.h"
+#include "engine/waits.h"
+#include "flowing_text.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "practice_window.h"
+
+namespace zeb {
+
+const std::array<std::string_view, 10> keywordReference = {
+    "                                                                                ",
+    "LIST LOAD SAVE RUN PRINT CLS LOCATE END AUTO BLOAD BSAVE CLEAR CONT DELETE EDIT ",
+    "FILES KILL LLIST MERGE NAME NEW RENUM RESET SYSTEM TRON TROFF CALL CHAIN INKEY$ ",
+    "COMMAND DATE$ TIME$ DEF DIM ERASE ERROR FOR NEXT GOSUB GOTO IF THEN KEY ON HEX$ ",
+    "MID$ MOTOR ON COM ON ERROR ON KEY ON PEN OPTION PEN PEEK POKE RANDOMIZE COM OFF ",
+    "RESTORE RESUME RETURN STOP SWAP WAIT WHILE WEND BEEP CIRCLE CLOSE CLS COLOR TAB ",
+    "DRAW FIELD GET INPUT$ LINE LOCATE LPRINT LSET OPEN DATA PAINT PRINT PRESET PSET ",
+    "PUT READ RSET SCREEN SOUND WRITE ABS ATN CDBL CINT COS CSNG EXP FIX INT STRING$ ",
+    "RND SGN SIN SQR TAN ASC LEN CVI INSTR VAL CSRLIN EOF ERL ERR FRE INP LOC SPACE$ ",
+    "LOF PEEK PEN POINT POS SCREEN STICK STRING USR0 VARPTR CHR$ LEFT$ MID$ OUT STR$ ",
+};
+
+namespace {
+
+constexpr int dosPromptPage = 5;
+constexpr int firstPracticePage = 6;
+constexpr int lastPracticePage = 13;
+constexpr int keywordPage = 14;
+constexpr int badDosCommandUnit = 35;
+constexpr int whatToTypeUnit = 10; // page 5's instruction
+constexpr int backFromPageThreeUnit = 5;
+constexpr int forwardToPageThreeUnit = 6;
+constexpr int thirteenFromTwelveUnit = 19;
+constexpr int marqueeRow = 2;
+constexpr float marqueeStepSeconds = 0.12f;
+constexpr int promptLastColumn = 75;
+
+// Text rectangle of pages 2 and 3 below the flowing-text picture.
+constexpr int pictureTextRow = 17;
+constexpr int pictureTextColumn = 9;
+constexpr int pictureTextRows = 9;
+constexpr int pictureTextColumns = 59;
+
+void normalColours(Course& c)
+{
+    setColor(c.machine, 7, c.engine.isMonochrome ? 0 : 1);
+}
+
+void normalColoursWithBorder(Course& c)
+{
+    setPageColours(c);
+}
+
+void hideCursorAtTop(Course& c)
+{
+    locate(c.machine, 1, 1, 0);
+}
+
+void interpreterKeysOn(Course& c)
+{
+    setInterpreterKeys(c);
+    setColor(c.machine, 7, 0);
+    showKeyLabels(c.machine, 1);
+    normalColours(c);
+}
+
+void interpreterKeysOff(Course& c)
+{
+    normalColours(c);
+    showKeyLabels(c.machine, 0);
+    clearFunctionKeys(c);
+}
+
+// Draws another page of the section's set (the one a learner would have come from).
+void drawPageOf(Course& c, int page)
+{
+    EngineState& e = c.engine;
+    const int shown = e.page;
+    e.page = page;
+    drawPage(c);
+    e.page = shown;
+}
+
+void pageOne(Course& c, BasicState& b)
+{
+    setScreenMode(c.machine, 0, 1, 0, 0);
+    normalColoursWithBorder(c);
+    clearScreen(c.machine);
+    drawPage(c);
+    pageWait(c, b);
+}
+
+void pageTwo(Course& c, BasicState& b)
+{
+    if (b.previousPageNumber == 1) {
+        clearScreen(c.machine);
+        drawPage(c);
+    } else {
+        showUnit(c, backFromPageThreeUnit);
+    }
+    pageWait(c, b);
+}
+
+void pageThree(Course& c, BasicState& b)
+{
+    if (b.previousPageNumber == 4) {
+        clearScreen(c.machine);
+        drawPage(c);
+    } else {
+        drawRequest(
+            c, pictureTextRow, pictureTextColumn, pictureTextRows, pictureTextColumns, blankUnit, 7, 1);
+        showUnit(c, forwardToPageThreeUnit);
+    }
+    pageWait(c, b);
+}
+
+void pageFour(Course& c, BasicState& b)
+{
+    normalColours(c);
+    clearScreen(c.machine);
+    if (b.previousPageNumber == dosPromptPage) hideCursorAtTop(c);
+    clearInstructionArea(c);
+    drawPage(c);
+    pageWait(c, b);
+}
+
+// The simulated DOS prompt: BASIC or VARDEX starts the interpreter; Enter alone gives a new
+// prompt; any other word is a bad command.
+void dosPrompt(Course& c, BasicState& b)
+{
+    EngineState& e = c.engine;
+    PracticeState& s = b.practice;
+    locate(c.machine, s.practiceRow, s.practiceColumn, 1);
+    setColor(c.machine, 7, 0);
+    e.keyboardMode = 4;
+    writeKeyboardMode(c);
+    InputLineState& in = b.prompt;
+    in.inputRow = s.practiceRow;
+    in.inputStartColumn = s.practiceColumn;
+    in.inputMaxColumn = promptLastColumn;
+    readInputLine(c, in);
+    e.keyboardMode = 1;
+    writeKeyboardMode(c);
+    flushKeys(c.machine);
+    if (e.navCommand != 0) return;
+    s.typedLine = in.inputLine;
+    s.continueScan = false;
+    const std::string word = nextWord(s);
+    if (word == "BASIC" || word == "VARDEX") {
+        e.page += 1; // page 6, after page 6: the function keys are set and the practice starts
+        notePage(c);
+        return;
+    }
+    if (word.find_first_not_of(' ') == std::string::npos) {
+        showMessage(c, s, dosPromptMessage);
+        return;
+    }
+    clearInstructionArea(c);
+    showUnit(c, badDosCommandUnit);
+    showMessage(c, s, badCommandMessage);
+}
+
+void pageFive(Course& c, BasicState& b)
+{
+    PracticeState& s = b.practice;
+    hideCursorAtTop(c);
+    normalColours(c);
+    if (b.previousPageNumber != dosPromptPage) {
+        s.practiceRow = 18;
+        s.practiceColumn = 9;
+        if (b.previousPageNumber == firstPracticePage) {
+            clearScreen(c.machine);
+            clearInstructionArea(c);
+            drawPage(c);
+        } else {
+            clearInstructionArea(c);
+            showUnit(c, whatToTypeUnit);
+        }
+    }
+    dosPrompt(c, b);
+}
+
+void pageSix(Course& c, BasicState& b)
+{
+    PracticeState& s = b.practice;
+    s.loadedProgram = noProgram;
+    clearInstructionArea(c);
+    clearPracticeWindow(c);
+    clearInstructionArea(c);
+    drawPage(c);
+    s.practiceRow = 19;
+    s.practiceColumn = windowLeftColumn;
+    showPracticeCursor(c, s);
+    runCommandLoop(c, b);
+}
+
+void continuePractice(Course& c, BasicState& b)
+{
+    PracticeState& s = b.practice;
+    advanceLine(c, s);
+    showPracticeCursor(c, s);
+    // From page 11 on a page without a loaded program behaves as if the loop were loaded.
+    if (c.engine.page == 11 && b.previousPageNumber == 10) s.loadedProgram = noProgram;
+    runCommandLoop(c, b);
+}
+
+void practicePage(Course& c, BasicState& b)
+{
+    clearInstructionArea(c);
+    drawPage(c);
+    continuePractice(c, b);
+}
+
+void pageThirteen(Course& c, BasicState& b)
+{
+    if (b.previousPageNumber == keywordPage) {
+        b.practice.practiceRow = windowFirstRow - 1; // the practice starts on the window's first line
+        clearInstructionArea(c);
+        drawPage(c);
+    } else {
+        clearInstructionArea(c);
+        showUnit(c, thirteenFromTwelveUnit);
+    }
+    continuePractice(c, b);
+}
+
+void pageFourteen(Course& c)
+{
+    hideCursorAtTop(c);
+    normalColours(c);
+    clearScreen(c.machine);
+    clearInstructionArea(c);
+    drawPage(c);
+    keywordMarquee(c);
+}
+
+// A learner who starts on a later page (--start) sees it as if arriving from the page before:
+// the screen that page would have left is drawn first.
+void arriveFromPageBefore(Course& c, BasicState& b)
+{
+    const int page = c.engine.page;
+    if (page <= 1 || page >= keywordPage) return;
+    if (page == 3) {
+        normalColoursWithBorder(c);
+        clearScreen(c.machine);
+        drawPageOf(c, 2);
+    } else if (page == dosPromptPage || page == firstPracticePage) {
+        normalColours(c);
+        clearScreen(c.machine);
+        clearInstructionArea(c);
+        drawPageOf(c, 4);
+    } else if (page > firstPracticePage) {
+        interpreterKeysOn(c);
+        clearScreen(c.machine);
+        clearInstructionArea(c);
+        clearPracticeWindow(c);
+        drawPageOf(c, firstPracticePage);
+        b.practice.practiceRow = 19;
+        b.practice.practiceColumn = windowLeftColumn;
+    } else if (page == 2) {
+        normalColoursWithBorder(c);
+    }
+    b.previousPageNumber = page - 1;
+}
+
+void setFunctionKeysForPage(Course& c, const BasicState& b)
+{
+    const int page = c.engine.page;
+    const int previous = b.previousPageNumber;
+    if ((page == firstPracticePage && (previous == dosPromptPage || previous == firstPracticePage)) ||
+        (page == lastPracticePage && previous == keywordPage)) {
+        interpreterKeysOn(c);
+    } else if (page == 1 || page == dosPromptPage || page == keywordPage) {
+        interpreterKeysOff(c);
+    }
+}
+
+} // namespace
+
+void basicPracticeSection(Course& c, BasicState& b)
+{
+    EngineState& e = c.engine;
+    b = BasicState{};
+    if (e.tablesKept == 0) {
+        selectSectionTexts(c);
+        loadSectionTables(c);
+    }
+    e.sectionDone = 0;
+    arriveFromPageBefore(c, b);
+    while (e.sectionDone == 0) {
+        setFunctionKeysForPage(c, b);
+        runBasicPage(c, b);
+        b.previousPageNumber = e.page;
+        const int command = e.navCommand;
+        applyNavCommand(c);
+        if (command == 2 || command == 4) hideCursorAtTop(c);
+        e.navCommand = 0;
+    }
+    interpreterKeysOff(c);
+    e.tablesKept = 0;
+}
+
+void runBasicPage(Course& c, BasicState& b)
+{
+    switch (c.engine.page) {
+    case 1: pageOne(c, b); return;
+    case 2: pageTwo(c, b); return;
+    case 3: pageThree(c, b); return;
+    case 4: pageFour(c, b); return;
+    case dosPromptPage: pageFive(c, b); return;
+    case firstPracticePage: pageSix(c, b); return;
+    case lastPracticePage: pageThirteen(c, b); return;
+    case keywordPage: pageFourteen(c); return;
+    default:
+        if (c.engine.page > firstPracticePage && c.engine.page < lastPracticePage) practicePage(c, b);
+        return;
+    }
+}
+
+void pageWait(Course& c, BasicState& b)
+{
+    EngineState& e = c.engine;
+    FlowState& f = b.flow;
+    while (e.navCommand == 0) {
+        if (e.page == 2 || e.page == 3) {
+            // One step a tick: paced on the machine's clock, the host sleeps between steps.
+            const float now = clockSeconds(c.machine);
+            if (!f.stepped || now != f.lastStepSeconds) {
+                f.stepped = true;
+                f.lastStepSeconds = now;
+                flowStep(c, f);
+                normalColoursWithBorder(c);
+            }
+        }
+        pollCommand(c);
+    }
+}
+
+void keywordMarquee(Course& c)
+{
+    EngineState& e = c.engine;
+    Machine& m = c.machine;
+    const auto scroll = [&c, &e, &m](std::string_view first, std::string_view second) {
+        const std::string text = std::string(first) + std::string(second);
+        for (int position = 1; position <= 80 && e.navCommand == 0; ++position) {
+            pollCommand(c);
+            pauseFor(c, marqueeStepSeconds);
+            locate(m, marqueeRow, 1, 0);
+            printText(m, std::string_view(text).substr(static_cast<size_t>(position - 1), 80));
+        }
+        if (e.navCommand == 0) return false;
+        locate(m, marqueeRow, 1, 0);
+        printText(m, keywordReference[0]);
+        return true;
+    };
+    if (scroll(keywordReference[0], keywordReference[1])) return;
+    for (;;) {
+        for (size_t j = 1; j <= 8; ++j) {
+            if (scroll(keywordReference[j], keywordReference[j + 1])) return;
+        }
+    }
+}
+
+} // namespace zeb

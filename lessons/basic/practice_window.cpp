@@ -1,0 +1,359 @@
+// The practice window and its line editor. The editor keeps the line in lineBuffer, one buffer
+// character per window column from column 7; the cursor is hidden while the system writes and
+// shown while it waits for a key.
+#include "practice_window.h"
+
+#include <array>
+
+#include "basic_commands.h"
+#include "engine/navigation.h"
+#include "engine/pages.h"
+#include "platform/console.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int practicePage = 5; // the simulated DOS prompt answers with "A>", not "Ok"
+constexpr int notACommandUnit = 30;
+constexpr char enterCode = 13;
+constexpr char backspaceCode = 8;
+constexpr char quote = '"';
+
+enum ScanCode : uint8_t { leftScan = 75, rightScan = 77, insScan = 82, delScan = 83 };
+
+constexpr std::array<std::string_view, 10> messages = {
+    "",
+    "Ok",
+    "Type mismatch",
+    "File not found",
+    "Bad command or file name",
+    " ",
+    "Can't continue",
+    "^C",
+    "Break in 30",
+    "A>",
+};
+
+struct CursorShape {
+    int startLine;
+    int stopLine;
+};
+
+CursorShape cursorShape(const Course& c, bool insert)
+{
+    if (c.engine.isMonochrome) return insert ? CursorShape{10, 13} : CursorShape{12, 13};
+    return insert ? CursorShape{4, 7} : CursorShape{6, 7};
+}
+
+void placeCursor(Course& c, const PracticeState& s, int on)
+{
+    const CursorShape shape = cursorShape(c, s.insertMode);
+    locate(c.machine, s.practiceRow, s.practiceColumn, on, shape.startLine, shape.stopLine);
+}
+
+void insertModeOff(Course& c, PracticeState& s)
+{
+    s.insertMode = false;
+    const CursorShape shape = cursorShape(c, false);
+    locate(c.machine, keep, keep, keep, shape.startLine, shape.stopLine);
+}
+
+bool isBlankLine(std::string_view line)
+{
+    return line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A printable character typed in insert mode: the rest of the line moves one column right, and
+// its last character falls off when it would pass column 76.
+void insertCharacter(Course& c, PracticeState& s, char character)
+{
+    const size_t j = std::min(static_cast<size_t>(s.insertColumn - windowLeftColumn), s.lineBuffer.size());
+    std::string right = s.lineBuffer.substr(j);
+    const std::string left = s.lineBuffer.substr(0, j);
+    printAt(c, s.practiceRow, s.practiceColumn, std::string(1, character));
+    if (s.practiceColumn < windowRightColumn) s.practiceColumn += 1;
+    if (static_cast<int>(right.size()) + s.practiceColumn > windowRightColumn) right.pop_back();
+    s.lineBuffer = left + character + right;
+    printAt(c, s.practiceRow, s.practiceColumn, right);
+    showPracticeCursor(c, s);
+    if (s.insertColumn < windowRightColumn) s.insertColumn += 1;
+}
+
+void applyExtendedKey(Course& c, PracticeState& s, uint8_t scan)
+{
+    const size_t k = static_cast<size_t>(s.practiceColumn - windowLeftColumn);
+    switch (scan) {
+    case leftScan:
+        insertModeOff(c, s);
+        if (s.practiceColumn > windowLeftColumn) s.practiceColumn -= 1;
+        return;
+    case rightScan:
+        insertModeOff(c, s);
+        if (s.practiceColumn < windowRightColumn) {
+            s.lineBuffer += ' ';
+            s.practiceColumn += 1;
+        }
+        return;
+    case insScan:
+        s.insertMode = !s.insertMode;
+        showPracticeCursor(c, s);
+        s.insertColumn = s.practiceColumn;
+        return;
+    case delScan:
+        insertModeOff(c, s);
+        if (s.lineBuffer.empty()) return;
+        if (k < s.lineBuffer.size()) s.lineBuffer.erase(k, 1);
+        printAt(
+            c, s.practiceRow, s.practiceColumn, s.lineBuffer.substr(std::min(k, s.lineBuffer.size())) + " ");
+        showPracticeCursor(c, s);
+        return;
+    default: return; // every other extended key is ignored
+    }
+}
+
+void applyBackspace(Course& c, PracticeState& s)
+{
+    insertModeOff(c, s);
+    if (s.practiceColumn == windowLeftColumn) {
+        if (s.lineBuffer.empty()) return;
+        s.lineBuffer.erase(0, 1);
+        printAt(c, s.practiceRow, windowLeftColumn, s.lineBuffer + " ");
+        showPracticeCursor(c, s);
+        return;
+    }
+    const size_t k = static_cast<size_t>(s.practiceColumn - windowLeftColumn);
+    s.lineBuffer.erase(k - 1, 1);
+    s.practiceColumn -= 1;
+    printAt(c, s.practiceRow, s.practiceColumn, s.lineBuffer.substr(k - 1) + " ");
+    showPracticeCursor(c, s);
+}
+
+} // namespace
+
+std::string_view messageText(int message)
+{
+    if (message < 1 || message >= static_cast<int>(messages.size())) return "";
+    return messages[static_cast<size_t>(message)];
+}
+
+void runCommandLoop(Course& c, BasicState& b)
+{
+    EngineState& e = c.engine;
+    PracticeState& s = b.practice;
+    while (e.navCommand == 0) {
+        readAndExecute(c, b);
+        // The first page key after an explanation only takes it away: the page is drawn again.
+        if (s.feedbackShown && e.navCommand == 3) {
+            e.page += 1;
+            s.feedbackShown = false;
+        } else if (s.feedbackShown && e.navCommand == 1) {
+            e.page -= 1;
+            s.feedbackShown = false;
+        } else if (e.navCommand != 0) {
+            s.feedbackShown = false;
+        }
+    }
+}
+
+void readAndExecute(Course& c, BasicState& b)
+{
+    EngineState& e = c.engine;
+    PracticeState& s = b.practice;
+    setColor(c.machine, 7, 0);
+    e.keyboardMode = 4;
+    writeKeyboardMode(c);
+    s.lineEnded = false;
+    s.lineBuffer = " "; // the first typed character replaces it
+    while (!s.lineEnded && e.navCommand == 0) editKey(c, b);
+    e.keyboardMode = 1;
+    writeKeyboardMode(c);
+    flushKeys(c.machine);
+    if (e.navCommand != 0) return; // what was typed stays on the screen
+    s.typedLine = s.lineBuffer;
+    executeTypedLine(c, b);
+}
+
+void executeTypedLine(Course& c, BasicState& b)
+{
+    PracticeState& s = b.practice;
+    if (isBlankLine(s.typedLine)) {
+        rejectCommand(c, s);
+        return;
+    }
+    hidePracticeCursor(c, s);
+    s.continueScan = false;
+    s.commandIndex = lookupCommand(nextWord(s));
+    if (s.commandIndex > saveCommand) {
+        rejectCommand(c, s);
+    } else {
+        executeCommand(c, b, s.commandIndex);
+    }
+}
+
+void editKey(Course& c, BasicState& b)
+{
+    PracticeState& s = b.practice;
+    std::string key;
+    while (key.empty() && c.engine.navCommand == 0) {
+        pollCommand(c);
+        showPracticeCursor(c, s);
+        key = readKey(c.machine);
+    }
+    if (c.engine.navCommand != 0) return;
+    applyEditKey(c, s, key);
+}
+
+void applyEditKey(Course& c, PracticeState& s, const std::string& key)
+{
+    if (key.size() == 2) {
+        applyExtendedKey(c, s, static_cast<uint8_t>(key[1]));
+        return;
+    }
+    if (key.size() != 1) return;
+    const char character = key[0];
+    if (character == enterCode) {
+        s.lineEnded = true;
+        insertModeOff(c, s);
+        hidePracticeCursor(c, s);
+        return;
+    }
+    if (character == backspaceCode) {
+        applyBackspace(c, s);
+        return;
+    }
+    const auto code = static_cast<uint8_t>(character);
+    if (code < 32 || code > 126) return;
+    if (s.insertMode) {
+        insertCharacter(c, s, character);
+        return;
+    }
+    const size_t k = static_cast<size_t>(s.practiceColumn - windowLeftColumn);
+    if (k < s.lineBuffer.size()) {
+        s.lineBuffer[k] = character;
+    } else {
+        s.lineBuffer += character;
+    }
+    printAt(c, s.practiceRow, s.practiceColumn, std::string(1, character));
+    if (s.practiceColumn < windowRightColumn) s.practiceColumn += 1; // else column 76 is typed over
+}
+
+std::string nextWord(PracticeState& s)
+{
+    const std::string& line = s.typedLine;
+    const int length = static_cast<int>(line.size());
+    const auto at = [&line, length](int position) {
+        return position >= 1 && position <= length ? line[position - 1] : '\0';
+    };
+    int& position = s.wordPosition;
+    if (!s.continueScan) {
+        position = 1;
+    } else {
+        if (length < position) return "";
+        position += 1;
+    }
+    while (at(position) == ' ' && position < length) position += 1;
+    const int start = position;
+    while (position < length && at(position) != ' ' && at(position) != quote) position += 1;
+    // The line's last character belongs to the word, whatever it is.
+    if (position == length) position += 1;
+    std::string word = start <= length ? line.substr(start - 1, position - start) : "";
+    if (at(position) == quote) word += quote; // the scan stays on it
+    for (char& ch : word) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return word;
+}
+
+int lookupCommand(std::string_view word)
+{
+    std::string key(word.substr(0, 5));
+    key.resize(5, ' ');
+    for (int field = 0; field < 12; ++field) {
+        if (commandTable.substr(static_cast<size_t>(field) * 5, 5) == key) return field + 1;
+    }
+    return notACommand;
+}
+
+void advanceLine(Course& c, PracticeState& s)
+{
+    if (s.practiceRow < windowLastRow) {
+        s.practiceRow += 1;
+    } else {
+        scrollPracticeWindow(c, s);
+    }
+    s.practiceColumn = windowLeftColumn;
+}
+
+void scrollPracticeWindow(Course& c, PracticeState& s)
+{
+    // Rows 15 to 23 of all 70 window columns move up one row. Row 23 comes in blank on the
+    // window's own background: the unit loaded last may be one of the blue instruction area's.
+    drawRequest(c, windowFirstRow, windowLeftColumn, windowLastRow - windowFirstRow,
+        windowRightColumn - windowLeftColumn + 1, scrollUnit, 1, 0);
+    s.practiceRow = windowLastRow;
+    s.practiceColumn = windowLeftColumn;
+    showPracticeCursor(c, s);
+}
+
+void showMessage(Course& c, PracticeState& s, int message)
+{
+    if (message == okMessage || message == emptyLineMessage) {
+        advanceLine(c, s);
+        printAt(c, s.practiceRow, windowLeftColumn, messageText(message));
+        advanceLine(c, s);
+        showPracticeCursor(c, s);
+        return;
+    }
+    advanceLine(c, s);
+    if (message != dosPromptMessage) {
+        printAt(c, s.practiceRow, windowLeftColumn, messageText(message));
+        advanceLine(c, s);
+    }
+    if (c.engine.page == practicePage) {
+        printAt(c, s.practiceRow, windowLeftColumn, messageText(dosPromptMessage));
+        s.practiceColumn = windowLeftColumn + 2; // the next input continues behind the prompt
+        return;
+    }
+    printAt(c, s.practiceRow, windowLeftColumn, messageText(okMessage));
+    advanceLine(c, s);
+    showPracticeCursor(c, s);
+}
+
+void rejectCommand(Course& c, PracticeState& s)
+{
+    s.feedbackShown = true;
+    clearInstructionArea(c);
+    showUnit(c, notACommandUnit);
+    advanceLine(c, s);
+    showPracticeCursor(c, s);
+}
+
+void clearInstructionArea(Course& c)
+{
+    drawRequest(c, 1, 1, instructionRows, 80, blankUnit, 7, 1);
+}
+
+void clearPracticeWindow(Course& c)
+{
+    drawRequest(c, windowFirstRow, windowLeftColumn, windowLastRow - windowFirstRow + 1,
+        windowRightColumn - windowLeftColumn + 1, blankUnit, 7, 0);
+}
+
+void showPracticeCursor(Course& c, const PracticeState& s)
+{
+    placeCursor(c, s, 1);
+}
+
+void hidePracticeCursor(Course& c, const PracticeState& s)
+{
+    placeCursor(c, s, 0);
+}
+
+void printAt(Course& c, int row, int column, std::string_view text)
+{
+    locate(c.machine, row, column, 0);
+    printText(c.machine, text);
+}
+
+} // namespace zeb

@@ -1,0 +1,437 @@
+// The BASIC section on the headless host: the simulated DOS prompt, the practice's answers as
+// the learner types them, the narrated RUN, the running clock and its break, LLIST on the
+// printer, the explanation that the first page key takes away, the flowing text and the keyword
+// marquee. Each run keeps its screens and trace as golden files; the checks below name what each
+// run must show.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/navigation.h"
+#include "engine/pages.h"
+#include "engine/waits.h"
+#include "golden.h"
+#include "lessons/basic/basic_section.h"
+#include "scripted_course.h"
+
+namespace zeb {
+namespace {
+
+Options basicPage(int page, DisplayKind display = DisplayKind::colour80)
+{
+    Options options = test::headlessOptions();
+    options.startSection = 7;
+    options.startPage = page;
+    options.display = display;
+    return options;
+}
+
+HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
+{
+    const HeadlessResult run = runHeadlessScript(options, script);
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+    test::expectGolden("basic_" + name + ".screens", run.screens);
+    test::expectGolden("basic_" + name + ".trace", run.trace);
+    return run;
+}
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(BasicSection, TheDosPromptTakesBasicInSmallLetters)
+{
+    const HeadlessResult run = runAndKeep("prompt", basicPage(5), R"(
+wait 0.5
+expect 18 7 A>
+press Enter
+wait 0.2
+expect 19 7 A>
+type dir
+press Enter
+wait 0.2
+expect 20 7 Bad command or file name
+expect 21 7 A>
+expect 1 4 ┌─ BAD COMMAND OR FILE NAME
+press Enter
+press Enter
+wait 0.2
+expect 23 7 A>
+type go
+press Enter
+wait 0.2
+screen
+expect 22 7 Bad command or file name
+expect 23 7 A>
+expect 21 7 A>go
+type basic
+press Enter
+wait 0.5
+screen
+expect 18 7 Ok
+expect 25 1 1LIST
+)");
+    EXPECT_NE(run.trace.find(" page 7 6\n"), std::string::npos);
+}
+
+TEST(BasicSection, OnlyTheFirstWordAtThePromptCounts)
+{
+    const HeadlessResult run = runHeadlessScript(basicPage(5), R"(
+wait 0.5
+type BASIC now please
+press Enter
+wait 0.5
+expect 15 7 VARDEX BASIC Version 1.10
+)");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.trace.find(" page 7 6\n"), std::string::npos) << run.trace;
+    const HeadlessResult vardex = runHeadlessScript(basicPage(5), R"(
+wait 0.5
+type Vardex
+press Enter
+wait 0.5
+expect 15 7 VARDEX BASIC Version 1.10
+)");
+    EXPECT_EQ(vardex.status, 0) << vardex.errors;
+}
+
+TEST(BasicSection, BackFromPageSixRedrawsTheDosPromptAndClearsTheKeys)
+{
+    const HeadlessResult run = runHeadlessScript(basicPage(6), R"(
+wait 0.5
+expect 25 1 1LIST
+press PgUp
+wait 0.5
+expect 18 7 A>
+expect 15 7 The ZEB Quillon DOS
+expect 1 4 ┌─ START VARDEX BASIC
+type basic
+press Enter
+wait 0.5
+expect 25 1 1LIST
+)");
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+}
+
+TEST(BasicSection, RunAndContBeforeAnythingIsLoaded)
+{
+    const HeadlessResult run = runAndKeep("nothing_loaded", basicPage(6), R"(
+wait 0.5
+type RUN
+press Enter
+wait 0.2
+type CONT
+press Enter
+wait 0.2
+screen
+expect 18 7 RUN
+expect 19 7 Ok
+expect 20 7 CONT
+expect 21 7 Can't continue
+expect 22 7 Ok
+)");
+    EXPECT_EQ(count(run.screens, "VARDEX BASIC IS READY"), 1u); // no explanation drawn over it
+}
+
+TEST(BasicSection, TheNarratedRunGoesOnAfterANextPageKeyInAWait)
+{
+    const HeadlessResult run = runAndKeep("narrated", basicPage(8), R"(
+wait 0.5
+press F2
+wait 1
+screen
+press PgDn
+wait 0.5
+screen
+wait 7
+screen
+wait 7
+screen
+expect 21 7 Ok
+expect 20 20 10:00:1
+press PgUp
+wait 0.5
+screen
+press PgDn
+wait 0.5
+)");
+    EXPECT_NE(run.screens.find("RUN: THE ZEB CARRIES OUT CLOCK"), std::string::npos);
+    EXPECT_NE(run.screens.find("RUN: LINE 20"), std::string::npos);
+    EXPECT_NE(run.screens.find("RUN: LINE 40, THE END"), std::string::npos);
+    // The PgDn in the wait only shortened it; PgUp after the end showed page 8 again, and the
+    // last PgDn went on to page 9.
+    EXPECT_EQ(count(run.trace, " page 7 8\n"), 1u) << run.trace;
+    EXPECT_NE(run.trace.find(" page 7 9\n"), std::string::npos);
+}
+
+TEST(BasicSection, PgUpInTheNarrationEndsItAtOnce)
+{
+    const HeadlessResult run = runHeadlessScript(basicPage(9), R"(
+wait 0.5
+type run
+press Enter
+wait 3
+press PgUp
+wait 0.5
+expect 1 4 ┌─ CHANGE A LINE OF THE PROGRAM
+)");
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+    EXPECT_EQ(run.trace.find(" page 7 8\n"), std::string::npos) << run.trace;
+}
+
+TEST(BasicSection, TheClockRunsUntilCtrlBreak)
+{
+    const HeadlessResult run = runAndKeep("clock_break", basicPage(9), R"(
+wait 0.5
+type 40 GOTO 20
+press Enter
+wait 0.2
+press PgDn
+wait 0.5
+press PgDn
+wait 0.5
+press F2
+wait 2
+expect 20 20 10:00:0
+wait 4
+screen
+expect 1 4 ┌─ THE CLOCK IS RUNNING
+wait 10
+expect 20 20 10:00:1
+press Ctrl+Break
+wait 0.2
+screen
+expect 21 7 ^C
+expect 22 7 Break in 30
+expect 1 4 ┌─ STOPPED BY CTRL+BREAK
+type RUN
+press Enter
+wait 5
+expect 20 20 10:00:2
+press Ctrl+Break
+wait 0.2
+screen
+)");
+    EXPECT_EQ(count(run.screens, "\n     │Break in 30"), 2u);
+}
+
+TEST(BasicSection, APageKeyStopsTheClockBeforeAndAfterItsExplanation)
+{
+    // Before the explanation: the page goes on, the next page's line follows the typed RUN.
+    const HeadlessResult early = runAndKeep("clock_early_key", basicPage(11), R"(
+wait 0.5
+press F2
+wait 2
+press PgDn
+wait 0.5
+screen
+type SAVE "CLOCK2"
+press Enter
+wait 0.2
+expect 21 7 SAVE "CLOCK2"
+)");
+    EXPECT_NE(early.trace.find(" page 7 12\n"), std::string::npos);
+    // After it: the practice goes on at row 21, below the time.
+    const HeadlessResult late = runAndKeep("clock_late_key", basicPage(11), R"(
+wait 0.5
+press F2
+wait 6
+press PgDn
+wait 0.5
+screen
+expect 1 4 ┌─ SAVE THE CHANGED PROGRAM
+type SAVE "CLOCK2"
+press Enter
+wait 0.2
+expect 21 7 SAVE "CLOCK2"
+expect 22 7 Ok
+)");
+    EXPECT_NE(late.trace.find(" page 7 12\n"), std::string::npos);
+}
+
+TEST(BasicSection, AnErrorAnswerAtTheBottomScrollsTheWindowThreeTimes)
+{
+    runAndKeep("error_scroll", basicPage(6), R"(
+wait 0.5
+press Enter
+press Enter
+press Enter
+press Enter
+wait 0.2
+type LOAD CLOCK
+press Enter
+wait 0.2
+screen
+expect 20 7 LOAD CLOCK
+expect 21 7 Type mismatch
+expect 22 7 Ok
+expect 1 4 ┌─ TYPE MISMATCH
+)");
+}
+
+TEST(BasicSection, TheFirstPageKeyAfterAnExplanationShowsThePageAgain)
+{
+    const HeadlessResult run = runAndKeep("explanation_away", basicPage(6), R"(
+wait 0.5
+type LOAD "UFOS"
+press Enter
+wait 0.2
+expect 1 4 ┌─ FILE NOT FOUND
+press PgDn
+wait 0.5
+expect 1 4 ┌─ VARDEX BASIC IS READY
+expect 15 7 VARDEX BASIC Version 1.10
+type LOAD "CLOCK"
+press Enter
+wait 0.2
+expect 1 4 ┌─ LOADED
+press PgDn
+wait 0.5
+expect 1 4 ┌─ LIST: LOOK AT THE PROGRAM
+type GOTO 20
+press Enter
+wait 0.2
+expect 1 4 ┌─ NOT A COMMAND HERE
+press PgUp
+wait 0.5
+expect 1 4 ┌─ LIST: LOOK AT THE PROGRAM
+press PgUp
+wait 0.5
+screen
+)");
+    // After "File not found" and "GOTO 20" the first page key showed the page again; after
+    // LOAD's "Ok" the page key went on at once.
+    EXPECT_EQ(count(run.trace, " page 7 7\n"), 1u) << run.trace;
+    EXPECT_EQ(count(run.trace, " page 7 6\n"), 2u) << run.trace;
+    EXPECT_EQ(run.trace.find(" page 7 5\n"), std::string::npos) << run.trace;
+}
+
+TEST(BasicSection, LlistPrintsTheProgramOrGoesOnWithThePrinterOff)
+{
+    const std::string path = test::privateTempPath("basic-llist.txt");
+    Options options = basicPage(13);
+    options.printer = "file:" + path;
+    const HeadlessResult printed = runAndKeep("llist", options, R"(
+wait 0.5
+type LLIST
+press Enter
+wait 0.5
+expect 20 7 LLIST
+expect 21 7 Ok
+)");
+    EXPECT_EQ(test::readFile(path), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
+    std::remove(path.c_str());
+
+    const HeadlessResult off = runAndKeep("llist_printer_off", basicPage(13), R"(
+wait 0.5
+type LLIST
+press Enter
+wait 0.5
+type LIST
+press Enter
+wait 0.5
+screen
+expect 16 7 LLIST
+expect 17 7 LIST
+expect 18 7 10 CLS
+expect 22 7 Ok
+)");
+    EXPECT_EQ(off.trace.find(" print "), std::string::npos);
+}
+
+TEST(BasicSection, TheFlowingTextOnPagesTwoAndThree)
+{
+    const HeadlessResult run = runAndKeep("flowing_text", basicPage(2), R"(
+wait 0.01
+screen
+attrs 10
+wait 1.3
+screen
+wait 1
+screen
+press PgDn
+wait 3
+screen
+press PgUp
+wait 1
+screen
+)");
+    // About 18 steps a second, one a tick: the first screen shows step 1, N entering at (6, 7).
+    EXPECT_NE(run.screens.find("\n     │N│"), std::string::npos);
+}
+
+TEST(BasicSection, MonochromePagesUseOnlyMonochromeColours)
+{
+    runAndKeep("mono", basicPage(2, DisplayKind::monochrome80), R"(
+wait 2
+screen
+attrs 2
+attrs 10
+attrs 12
+press PgDn
+press PgDn
+press PgDn
+wait 0.5
+type basic
+press Enter
+wait 0.5
+screen
+attrs 1
+attrs 15
+attrs 25
+type LOAD CLOCK
+press Enter
+wait 0.2
+attrs 1
+)");
+}
+
+TEST(BasicSection, TheMarqueeStopsAndBlanksItsRow)
+{
+    std::string rowAfter;
+    int command = 0;
+    const HeadlessResult run = test::runScriptedCourse(basicPage(14), R"(
+until LIST LOAD within 15
+press PgDn
+wait 1
+)",
+        [&rowAfter, &command](Course& c) {
+            c.sectionHandlers[7] = [&rowAfter, &command](Course& course) {
+                selectSectionTexts(course);
+                loadSectionTables(course);
+                drawPage(course);
+                keywordMarquee(course);
+                command = course.engine.navCommand;
+                for (int column = 1; column <= 80; ++column)
+                    rowAfter += static_cast<char>(cellAt(course.machine, 2, column).character);
+                course.engine.navCommand = 0;
+                for (;;) waitForCommand(course);
+            };
+        });
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+    EXPECT_EQ(command, 1);
+    EXPECT_EQ(rowAfter, std::string(80, ' '));
+}
+
+TEST(BasicSection, PageThirteenFromFourteenStartsOnAnEmptyWindow)
+{
+    const HeadlessResult run = runHeadlessScript(basicPage(14), R"(
+wait 1
+press PgUp
+wait 0.5
+expect 1 4 ┌─ CONT AND LLIST
+expect 25 1 1LIST
+type LIST
+press Enter
+wait 0.2
+expect 15 7 LIST
+expect 16 7 10 CLS
+)");
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+}
+
+} // namespace
+} // namespace zeb
