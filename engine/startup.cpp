@@ -11,26 +11,6 @@
 
 namespace zeb {
 
-namespace {
-
-// A section whose lessons are not part of this build is passed through the way navigation
-// reached it: on to the next section going forwards, back to the one before going backwards.
-void passThrough(Course& c)
-{
-    EngineState& e = c.engine;
-    if (e.lastDirection < 0 && e.section > e.firstSection) {
-        const bool toLastPage = e.page != 1;
-        e.section -= 1;
-        e.page = toLastPage ? (e.section == 3 ? 9 : e.sectionPages[e.section - 1]) : 1;
-    } else if (e.section < e.lastSection) {
-        e.section += 1;
-        e.page = 1;
-    }
-    pollHost(c.machine); // with nowhere left to go, the run still ends when the host says
-}
-
-} // namespace
-
 void startUp(Course& c)
 {
     Machine& m = c.machine;
@@ -55,12 +35,7 @@ void sectionLoop(Course& c)
         flushKeys(c.machine);
         locate(c.machine, 1, 1, 0);
         notePage(c);
-        const SectionHandler& handler = c.sectionHandlers[e.section];
-        if (handler) {
-            handler(c);
-        } else {
-            passThrough(c);
-        }
+        c.sectionHandlers[e.section](c);
     }
 }
 

@@ -1,6 +1,5 @@
 // The sections of the course and the state each keeps while it runs. installSectionHandlers
-// puts each built section's handler into the course's table; a section without one is passed
-// through by the section loop.
+// puts the handler of every section, 1 to 8, into the course's table.
 #pragma once
 
 #include "engine/course.h"

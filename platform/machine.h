@@ -186,7 +186,6 @@ struct Machine {
     uint64_t polledGeneration = 0;
     int idlePolls = 0;
     int64_t nextTickAtNanos = 0; // machine time of the next tick boundary; 0: find it again
-    AwaitedKey awaitedKey = AwaitedKey::none;
 };
 
 // Let the host take input and move time on; called by every cheap poll. A poll is idle when
