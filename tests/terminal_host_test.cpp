@@ -294,7 +294,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         socket = "zeb-test-" + std::to_string(getpid());
-        std::ofstream(folder / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+        // One server for the whole test: by default it ends with the last session, and the
+        // next run's new-session can reach it while it is still going away (the run is lost).
+        std::ofstream(folder / "tmux.conf")
+            << "set -s exit-empty off\nset -g remain-on-exit on\nset -g status off\n";
     }
 
     void TearDown() override
