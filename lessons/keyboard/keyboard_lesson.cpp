@@ -5,6 +5,8 @@
 // and a pass with nothing to do lets the host sleep.
 #include "keyboard_lesson.h"
 
+#include <algorithm>
+
 #include "engine/navigation.h"
 #include "engine/pages.h"
 #include "engine/waits.h"
@@ -341,7 +343,9 @@ void playStep(Course& c, KeyboardLessonState& k)
         k.autoScriptLoaded = false;
         if (k.demoActive && c.engine.page > 3) setKeyboardMode(c, 8);
         k.demoActive = false;
-        t.lastTextLine = t.editLine;
+        // The page's script ends on its last line; the computer's own text (F8) may end above
+        // lines the learner typed further down, and those stay part of the text.
+        t.lastTextLine = std::max(t.lastTextLine, t.editLine);
         return;
     }
     if (byte == scriptNewLineCode) {
@@ -377,30 +381,12 @@ void scriptNewLine(Course& c, KeyboardLessonState& k)
 
 void scriptWrap(Course& c, KeyboardLessonState& k, char typed)
 {
-    Machine& m = c.machine;
-    TypingState& t = k.typing;
     if (typed == ' ') {
         scriptNewLine(c, k);
         return;
     }
-    const TextLine& line = t.text.lines[t.editLine];
-    const size_t blank = line.find_last_of(' ');
-    if (blank == std::string::npos) {
-        scriptNewLine(c, k);
-        return;
-    }
-    const int p = static_cast<int>(blank) + 1; // the last blank's position
-    const std::string word = line.substr(blank + 1);
-    locate(m, t.editRow, p + 8, 0);
-    printText(m, std::string(word.size(), ' '));
-    t.text.lines[t.editLine] = line.substr(0, blank + 1) + std::string(word.size(), ' ');
-    scriptNewLine(c, k);
-    t.text.lines[t.editLine] = word + std::string(lineWidth - word.size(), ' ');
-    locate(m, t.editRow, windowLeft, 0);
-    printText(m, word);
-    if (t.lastTextLine < t.editLine) t.lastTextLine = t.editLine;
-    t.editColumn = windowLeft + static_cast<int>(word.size());
-    showCursor(c, t);
+    wrapWord(c, k.typing, [&] { scriptNewLine(c, k); });
+    showCursor(c, k.typing);
 }
 
 void dispatchKey(Course& c, KeyboardLessonState& k, const std::string& key)
