@@ -44,6 +44,7 @@ struct Watch {
     Machine* machine = nullptr;
     std::vector<int> headColumns; // each new place of the head, in order
     std::vector<AwaitedKey> awaited; // each change of the awaited key
+    bool blinkEnabled = true; // as the last poll saw it
     // Called at every poll, for tests that change the machine during the run.
     std::function<void(Machine&)> onPoll;
 
@@ -59,6 +60,7 @@ struct Watch {
         if (column != 0 && (headColumns.empty() || headColumns.back() != column))
             headColumns.push_back(column);
         if (awaited.empty() || awaited.back() != m.awaitedKey) awaited.push_back(m.awaitedKey);
+        blinkEnabled = m.video.blinkEnabled;
         if (onPoll) onPoll(m);
     }
 };
@@ -200,6 +202,7 @@ attrs 1
     // on monochrome.
     EXPECT_EQ(countOf(events, "port") > 0, !mono);
     EXPECT_EQ(run.trace.find("port 0x3D8 0x09") != std::string::npos, !mono);
+    EXPECT_EQ(watch.blinkEnabled, mono);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, PrinterAtWork,
