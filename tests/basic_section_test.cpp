@@ -35,6 +35,49 @@ HeadlessResult runAndKeep(const std::string& name, const Options& options, const
     return run;
 }
 
+// Stands between the machine and its host and looks at every poll: which key the course awaits,
+// and how often row 10 of the flowing text changes (one step of stream 1 each time).
+struct Watch {
+    Host host{};
+    std::vector<AwaitedKey> awaited; // each change of the awaited key
+    std::string lastRow;
+    std::vector<double> rowChanges; // machine seconds of each change of row 10, columns 7 to 21
+
+    void look(Machine& m)
+    {
+        if (awaited.empty() || awaited.back() != m.awaitedKey) awaited.push_back(m.awaitedKey);
+        std::string row;
+        for (int column = 7; column <= 21; ++column)
+            row += static_cast<char>(cellAt(m, 10, column).character);
+        if (row != lastRow) rowChanges.push_back(static_cast<double>(machineNanos(m)) / 1e9);
+        lastRow = row;
+    }
+};
+
+void watchMachine(Course& c, Watch& w)
+{
+    w.host = c.machine.host;
+    Host& h = c.machine.host;
+    h.self = &w;
+    h.poll = [](void* self, Machine& m, int idlePolls) {
+        auto* watch = static_cast<Watch*>(self);
+        watch->look(m);
+        watch->host.poll(watch->host.self, m, idlePolls);
+    };
+    h.nowNanos = [](void* self) {
+        auto* watch = static_cast<Watch*>(self);
+        return watch->host.nowNanos(watch->host.self);
+    };
+    h.trace = [](void* self, std::string_view kind, std::string_view arguments) {
+        auto* watch = static_cast<Watch*>(self);
+        watch->host.trace(watch->host.self, kind, arguments);
+    };
+    h.notice = [](void* self, std::string_view text) {
+        auto* watch = static_cast<Watch*>(self);
+        watch->host.notice(watch->host.self, text);
+    };
+}
+
 size_t count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -55,7 +98,7 @@ press Enter
 wait 0.2
 expect 20 7 Bad command or file name
 expect 21 7 A>
-expect 1 4 ┌─ BAD COMMAND OR FILE NAME
+expect 1 4 ┌─ Bad command or file name
 press Enter
 press Enter
 wait 0.2
@@ -107,7 +150,7 @@ press PgUp
 wait 0.5
 expect 18 7 A>
 expect 15 7 The ZEB Quillon DOS
-expect 1 4 ┌─ START VARDEX BASIC
+expect 1 4 ┌─ Start VARDEX BASIC
 type basic
 press Enter
 wait 0.5
@@ -133,7 +176,7 @@ expect 20 7 CONT
 expect 21 7 Can't continue
 expect 22 7 Ok
 )");
-    EXPECT_EQ(count(run.screens, "VARDEX BASIC IS READY"), 1u); // no explanation drawn over it
+    EXPECT_EQ(count(run.screens, "VARDEX BASIC is ready"), 1u); // no explanation drawn over it
 }
 
 TEST(BasicSection, TheNarratedRunGoesOnAfterANextPageKeyInAWait)
@@ -158,9 +201,9 @@ screen
 press PgDn
 wait 0.5
 )");
-    EXPECT_NE(run.screens.find("RUN: THE ZEB CARRIES OUT CLOCK"), std::string::npos);
-    EXPECT_NE(run.screens.find("RUN: LINE 20"), std::string::npos);
-    EXPECT_NE(run.screens.find("RUN: LINE 40, THE END"), std::string::npos);
+    EXPECT_NE(run.screens.find("RUN: the ZEB carries out CLOCK"), std::string::npos);
+    EXPECT_NE(run.screens.find("RUN: line 20"), std::string::npos);
+    EXPECT_NE(run.screens.find("RUN: line 40, the end"), std::string::npos);
     // The PgDn in the wait only shortened it; PgUp after the end showed page 8 again, and the
     // last PgDn went on to page 9.
     EXPECT_EQ(count(run.trace, " page 7 8\n"), 1u) << run.trace;
@@ -176,7 +219,7 @@ press Enter
 wait 3
 press PgUp
 wait 0.5
-expect 1 4 ┌─ CHANGE A LINE OF THE PROGRAM
+expect 1 4 ┌─ Change a line of the program
 )");
     EXPECT_EQ(run.status, 0) << run.errors << run.screens;
     EXPECT_EQ(run.trace.find(" page 7 8\n"), std::string::npos) << run.trace;
@@ -198,7 +241,7 @@ wait 2
 expect 20 20 10:00:0
 wait 4
 screen
-expect 1 4 ┌─ THE CLOCK IS RUNNING
+expect 1 4 ┌─ The clock is running
 wait 10
 expect 20 20 10:00:1
 press Ctrl+Break
@@ -206,7 +249,7 @@ wait 0.2
 screen
 expect 21 7 ^C
 expect 22 7 Break in 30
-expect 1 4 ┌─ STOPPED BY CTRL+BREAK
+expect 1 4 ┌─ Stopped by Ctrl+Break
 type RUN
 press Enter
 wait 5
@@ -216,6 +259,38 @@ wait 0.2
 screen
 )");
     EXPECT_EQ(count(run.screens, "\n     │Break in 30"), 2u);
+}
+
+TEST(BasicSection, TheRunningClockAwaitsCtrlBreak)
+{
+    Watch watch;
+    const HeadlessResult run = test::runScriptedCourse(basicPage(11), R"(
+wait 0.5
+press F2
+wait 6
+press Ctrl+Break
+wait 0.5
+expect 22 7 Break in 30
+)",
+        [&watch](Course& c) { watchMachine(c, watch); });
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+    EXPECT_EQ(
+        watch.awaited, (std::vector<AwaitedKey>{AwaitedKey::none, AwaitedKey::ctrlBreak, AwaitedKey::none}));
+}
+
+TEST(BasicSection, TheTextFlowsAStepATick)
+{
+    Watch watch;
+    const HeadlessResult run = test::runScriptedCourse(basicPage(2), R"(
+wait 5
+)",
+        [&watch](Course& c) { watchMachine(c, watch); });
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // From the first step on, about 18.2 steps a second (one every tick of 0.055 s).
+    ASSERT_GT(watch.rowChanges.size(), 10u);
+    const double seconds = watch.rowChanges.back() - watch.rowChanges[1];
+    const double stepsPerSecond = static_cast<double>(watch.rowChanges.size() - 2) / seconds;
+    EXPECT_NEAR(stepsPerSecond, 18.2, 0.5);
 }
 
 TEST(BasicSection, APageKeyStopsTheClockBeforeAndAfterItsExplanation)
@@ -242,7 +317,7 @@ wait 6
 press PgDn
 wait 0.5
 screen
-expect 1 4 ┌─ SAVE THE CHANGED PROGRAM
+expect 1 4 ┌─ SAVE the changed program
 type SAVE "CLOCK2"
 press Enter
 wait 0.2
@@ -268,7 +343,7 @@ screen
 expect 20 7 LOAD CLOCK
 expect 21 7 Type mismatch
 expect 22 7 Ok
-expect 1 4 ┌─ TYPE MISMATCH
+expect 1 4 ┌─ Type mismatch
 )");
 }
 
@@ -279,25 +354,25 @@ wait 0.5
 type LOAD "UFOS"
 press Enter
 wait 0.2
-expect 1 4 ┌─ FILE NOT FOUND
+expect 1 4 ┌─ File not found
 press PgDn
 wait 0.5
-expect 1 4 ┌─ VARDEX BASIC IS READY
+expect 1 4 ┌─ VARDEX BASIC is ready
 expect 15 7 VARDEX BASIC Version 1.10
 type LOAD "CLOCK"
 press Enter
 wait 0.2
-expect 1 4 ┌─ LOADED
+expect 1 4 ┌─ Loaded
 press PgDn
 wait 0.5
-expect 1 4 ┌─ LIST: LOOK AT THE PROGRAM
+expect 1 4 ┌─ LIST: look at the program
 type GOTO 20
 press Enter
 wait 0.2
-expect 1 4 ┌─ NOT A COMMAND HERE
+expect 1 4 ┌─ Not a command here
 press PgUp
 wait 0.5
-expect 1 4 ┌─ LIST: LOOK AT THE PROGRAM
+expect 1 4 ┌─ LIST: look at the program
 press PgUp
 wait 0.5
 screen
@@ -422,7 +497,7 @@ TEST(BasicSection, PageThirteenFromFourteenStartsOnAnEmptyWindow)
 wait 1
 press PgUp
 wait 0.5
-expect 1 4 ┌─ CONT AND LLIST
+expect 1 4 ┌─ CONT and LLIST
 expect 25 1 1LIST
 type LIST
 press Enter

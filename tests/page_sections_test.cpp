@@ -238,13 +238,13 @@ wait 1
 expect 3 6 You have come to the end of ZEB Primer
 press PgUp
 wait 1
-expect 5 32 BASIC'S KEYWORDS
+expect 5 32 BASIC's keywords
 press PgDn
 wait 1
 expect 3 6 You have come to the end of ZEB Primer
 press Alt+PgUp
 wait 1
-expect 2 30 PROGRAMS AND BASIC
+expect 2 30 Programs and BASIC
 )",
         {});
     ASSERT_EQ(run.status, 0) << run.errors << run.screens;
@@ -278,7 +278,7 @@ wait 1
 expect 3 6 You have come to the end of ZEB Primer
 press PgUp
 wait 1
-expect 5 32 BASIC'S KEYWORDS
+expect 5 32 BASIC's keywords
 )",
         [&entries](Course& c) {
             SectionHandler basic = c.sectionHandlers[7];
