@@ -261,6 +261,21 @@ screen
     EXPECT_EQ(count(run.screens, "\n     │Break in 30"), 2u);
 }
 
+TEST(BasicSection, TheClockShowsTheTimeTheDosPracticeSet)
+{
+    Options options = test::headlessOptions();
+    options.startSection = 6;
+    options.startPage = 17;
+    std::string script = "until Enter new time: within 10\ntype 11:30\npress Enter\nwait 1\n";
+    for (int page = 18; page <= 23 + 4; ++page) script += "press PgDn\nwait 0.5\n"; // to page 5 of 7
+    script += "type BASIC\npress Enter\nwait 0.5\n";
+    for (int page = 6; page < 11; ++page) script += "press PgDn\nwait 0.5\n";
+    script += "press F2\nwait 5\nexpect 20 20 11:30:\nexpect 1 4 ┌─ The clock is running\n";
+    const HeadlessResult run = runHeadlessScript(options, script);
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+    EXPECT_NE(run.trace.find(" page 7 11\n"), std::string::npos) << run.trace;
+}
+
 TEST(BasicSection, TheRunningClockAwaitsCtrlBreak)
 {
     Watch watch;
