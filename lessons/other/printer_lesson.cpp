@@ -27,7 +27,7 @@ constexpr int groupCount = 12;
 constexpr int fullPage = 25; // paper steps of a full printing page
 constexpr int lastPrintingPage = 9;
 // Left to right the text covers the head again within the same step; this keeps it in sight
-// for one tick of the clock, whatever the host.
+// until the clock's next tick (so a line of twelve groups takes twelve ticks), whatever the host.
 constexpr float headShownSeconds = 0.01f;
 
 bool isColour(const Course& c)
