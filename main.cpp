@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/host/host_hints.h"
 #include "platform/host/interactive.h"
 #include "platform/host/options.h"
 #include "platform/user_files.h"
@@ -55,8 +56,23 @@ int main(int argc, char** argv)
         }
         return status;
     }
+    std::string startNotice;
+    if (!zeb::resolveStartPoint(options, error, startNotice)) {
+        std::cerr << "zebprimer: " << error << "\n";
+        return 2;
+    }
     const zeb::SessionFunction session = [&](zeb::Machine& m, std::string& message) {
-        return zeb::runSession(options, m, message);
+        if (!startNotice.empty()) zeb::hostNotice(m, startNotice);
+        zeb::Place stoppedAt;
+        const int status = zeb::runSession(options, m, message, {}, &stoppedAt);
+        if (stoppedAt.section != 0) {
+            std::string saveError;
+            const std::string line = zeb::savePlace(stoppedAt, saveError)
+                ? std::string(zeb::continueHint)
+                : "cannot keep your place for --continue: " + saveError;
+            message = message.empty() ? line : message + "\nzebprimer: " + line;
+        }
+        return status;
     };
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -75,11 +75,37 @@ void configureMachine(Machine& m, const Options& options)
         parsePrinterSetting(options.printer, m.printer);
     }
     m.printer.encoding = options.printerEncoding;
-    startCalendar(m, options.clockGiven ? options.clockCivilSeconds : hostCivilSecondsNow());
+    int64_t calendarStart = hostCivilSecondsNow();
+    if (options.clockGiven) {
+        calendarStart = options.clockCivilSeconds;
+    } else if (!options.clockNow && options.host == HostKind::headless) {
+        parseClockOption(headlessClockStart, calendarStart);
+    }
+    startCalendar(m, calendarStart);
     installResidentModule(m, !options.soundOn);
 }
 
-int runSession(const Options& options, Machine& m, std::string& finalMessage, const CourseHook& hook)
+bool resolveStartPoint(Options& options, std::string& error, std::string& notice)
+{
+    if (options.continueRun) {
+        if (const std::optional<Place> place = loadPlace()) {
+            options.startSection = place->section;
+            options.startPage = place->page;
+        } else {
+            notice = "no place kept from an earlier run: the course starts at the beginning";
+        }
+        return true;
+    }
+    if (options.startSection == 0 || pageExists(options.startSection, options.startPage)) return true;
+    const int pages = sectionPageCounts[options.startSection - 1];
+    error = "--start " + std::to_string(options.startSection) + "." + std::to_string(options.startPage) +
+        ": section " + std::to_string(options.startSection) +
+        (pages == 1 ? " has page 1 only" : " has pages 1 to " + std::to_string(pages));
+    return false;
+}
+
+int runSession(
+    const Options& options, Machine& m, std::string& finalMessage, const CourseHook& hook, Place* stoppedAt)
 {
     configureMachine(m, options);
     Course course(m);
@@ -87,12 +113,21 @@ int runSession(const Options& options, Machine& m, std::string& finalMessage, co
     Lessons lessons;
     installSectionHandlers(course, lessons);
     if (hook) hook(course);
-    return runCourse(course, finalMessage);
+    const int status = runCourse(course, finalMessage);
+    if (stoppedAt) *stoppedAt = {course.engine.tracedSection, course.engine.tracedPage};
+    return status;
 }
 
-int runHeadlessScript(const Options& options, const std::string& scriptText, const HeadlessStreams& streams,
-    const CourseHook& hook)
+int runHeadlessScript(const Options& givenOptions, const std::string& scriptText,
+    const HeadlessStreams& streams, const CourseHook& hook)
 {
+    Options options = givenOptions;
+    options.host = HostKind::headless;
+    std::string startError, startNotice;
+    if (!resolveStartPoint(options, startError, startNotice)) {
+        *streams.errors << "zebprimer: " << startError << "\n";
+        return 2;
+    }
     HeadlessHost host;
     std::string error;
     if (!parseScript(scriptText, host.steps, error)) {
@@ -105,6 +140,7 @@ int runHeadlessScript(const Options& options, const std::string& scriptText, con
     Machine machine;
     host.screenshot = makeScreenshotFunction(findDataDirectory(options), options);
     attachHeadlessHost(machine, host);
+    if (!startNotice.empty()) *streams.errors << "zebprimer: " << startNotice << "\n";
     std::string message;
     const int status = runSession(options, machine, message, hook);
     if (!message.empty()) *streams.errors << "zebprimer: " << message << "\n";

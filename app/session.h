@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/place.h"
 #include "engine/course.h"
 #include "platform/host/options.h"
 #include "platform/machine.h"
@@ -17,13 +18,20 @@ std::string findDataDirectory(const Options& options);
 // must be attached first: the calendar starts at the host's time zero.
 void configureMachine(Machine& m, const Options& options);
 
+// Where the run begins: --continue becomes the kept place (a notice says when there is none and
+// the title plays), and a --start page outside its section is refused: false, with the message,
+// for exit status 2.
+bool resolveStartPoint(Options& options, std::string& error, std::string& notice);
+
 // Called with the course once its lessons' handlers are in: tests put stand-ins or drivers of
 // their own there.
 using CourseHook = std::function<void(Course&)>;
 
 // Configures the machine (its host already attached), makes the course and its lessons and
-// runs it; returns the exit status, with an uncaught error's text in finalMessage.
-int runSession(const Options& options, Machine& m, std::string& finalMessage, const CourseHook& hook = {});
+// runs it; returns the exit status, with an uncaught error's text in finalMessage. The page shown
+// last goes to `stoppedAt` (section 0 when the run ended in the title).
+int runSession(const Options& options, Machine& m, std::string& finalMessage, const CourseHook& hook = {},
+    Place* stoppedAt = nullptr);
 
 struct HeadlessResult {
     int status = 0;

@@ -14,6 +14,14 @@
 namespace zeb {
 
 constexpr int sectionCount = 8;
+// The pages of sections 1..8 (section 8 is the closing page).
+constexpr std::array<int, sectionCount> sectionPageCounts = {2, 8, 10, 9, 32, 23, 14, 1};
+
+// True when page `page` of section `section` exists, so that a start there shows a page.
+constexpr bool pageExists(int section, int page)
+{
+    return section >= 1 && section <= sectionCount && page >= 1 && page <= sectionPageCounts[section - 1];
+}
 
 // The course-engine state shared by every section.
 struct EngineState {

@@ -3,6 +3,7 @@
 // course file that could not be loaded).
 #include "title.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -203,7 +204,7 @@ void titleSequence(Course& c)
         fillNoteTable(c.title);
     }
     fillKeyboardRects(c.title);
-    e.sectionPages = {2, 8, 10, 9, 32, 23, 14};
+    std::copy_n(sectionPageCounts.begin(), e.sectionPages.size(), e.sectionPages.begin());
     e.lastSection = 8;
     e.firstSection = 1;
     e.navCommand = 0;

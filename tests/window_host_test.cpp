@@ -83,9 +83,9 @@ void xdotool(std::vector<std::string> arguments)
     std::this_thread::sleep_for(50ms); // let the window take the events in order
 }
 
-// One virtual X server for the whole suite, on a display it picks itself.
-class WindowHostTest : public ::testing::Test {
-protected:
+// One virtual X server of Width x Height for the whole suite, on a display it picks itself.
+template <int Width, int Height> class XvfbWindowTest : public ::testing::Test {
+public: // the shared checks below drive the fixture
     static inline pid_t server = 0;
     static inline std::string display;
 
@@ -99,8 +99,9 @@ protected:
         // The read end first: it may be descriptor 3 itself.
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+        std::string geometry = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
         const char* argv[] = {
-            "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+            "Xvfb", "-displayfd", "3", "-screen", "0", geometry.c_str(), "-nolisten", "tcp", nullptr};
         const int spawned =
             posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -243,6 +244,10 @@ protected:
         return std::nullopt;
     }
 };
+
+using WindowHostTest = XvfbWindowTest<1280, 1024>;
+// The desktop size on which the window used to open at 752x610.
+using LargeScreenWindowTest = XvfbWindowTest<1920, 1080>;
 
 TEST_F(WindowHostTest, KeysReachTheFilterAsMakeAndBreakCodes)
 {
@@ -436,12 +441,17 @@ TEST_F(WindowHostTest, SharpWindowShowsTheRenderedScreenPixelForPixel)
     renderMachine(m, font, RenderOptions{}, 0, expected);
     ASSERT_EQ(shown.width, expected.width);
     ASSERT_EQ(shown.height, expected.height);
-    int differing = 0;
+    int differing = 0, stripDiffering = 0;
+    const int stripY = stripTop(RenderOptions{});
     for (int y = 0; y < shown.height; ++y) {
-        for (int x = 0; x < shown.width; ++x)
-            differing += shown.at(x, y) != expected.pixels[static_cast<size_t>(y) * expected.width + x];
+        for (int x = 0; x < shown.width; ++x) {
+            const bool differs =
+                shown.at(x, y) != expected.pixels[static_cast<size_t>(y) * expected.width + x];
+            (y < stripY ? differing : stripDiffering) += differs;
+        }
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_GT(stripDiffering, 0) << "the strip says that --sharp shows square pixels here";
     // A few cells by hand: the border, 'A' yellow on blue (its crossbar on glyph row 8 of the
     // VGA-style font), the red block, 'Q' white on red in the corner.
     const int border = RenderOptions{}.borderPixels;
@@ -456,23 +466,26 @@ TEST_F(WindowHostTest, SharpWindowShowsTheRenderedScreenPixelForPixel)
     EXPECT_EQ(cell(25, 80, 8, 15), 0xAA0000u);
 }
 
-TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
+// The window opens at 85% of the desktop's height, its picture stretched to 4:3 (720x400 text
+// shown 4:3, the border and the strip with it).
+template <typename Fixture> void expectLargeFourByThreeWindow(Fixture& test, int screenHeight)
 {
     Machine m;
-    const int status = runWindow(windowOptions(), m, [&] {
+    const int status = test.runWindow(test.windowOptions(), m, [&] {
         xdotool({"key", "F12", "w"});
-        waitFor([&] { return onlyPicture().has_value(); }, 5s);
+        waitFor([&] { return test.onlyPicture().has_value(); }, 5s);
     });
     EXPECT_EQ(status, 0);
-    const std::optional<fs::path> path = onlyPicture();
+    const std::optional<fs::path> path = test.onlyPicture();
     ASSERT_TRUE(path);
     const Picture shown = readPicture(*path);
     const int imageWidth = renderedWidth(RenderOptions{}), imageHeight = renderedHeight(RenderOptions{});
-    // The window fits the picture at one pixel wide to 1.35 tall (720x400 text shown 4:3).
-    ASSERT_EQ(shown.width, imageWidth);
-    EXPECT_NEAR(shown.height, imageHeight * 1.35, 1);
-    // The red block of rows 12 and 13 spans window rows 16 + 11 x 16 .. 16 + 13 x 16, times 1.35.
-    const int x = 16 + 39 * cellWidthPixels + 4;
+    EXPECT_NEAR(shown.height, screenHeight * 0.85, 2);
+    EXPECT_NEAR(static_cast<double>(shown.width) / shown.height, imageWidth / (imageHeight * 1.35), 0.005);
+    // The red block of rows 12 and 13 spans picture rows 16 + 11 x 16 .. 16 + 13 x 16, scaled.
+    const double scaleX = static_cast<double>(shown.width) / imageWidth;
+    const double scaleY = static_cast<double>(shown.height) / imageHeight;
+    const int x = static_cast<int>((16 + 39 * cellWidthPixels + 4) * scaleX);
     int top = -1, bottom = -1;
     for (int y = 0; y < shown.height; ++y) {
         if (shown.at(x, y) == 0xFF5555u) {
@@ -480,9 +493,8 @@ TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
             bottom = y;
         }
     }
-    const double scale = static_cast<double>(shown.height) / imageHeight;
-    EXPECT_NEAR(top, (16 + 11 * 16) * scale, 1.5);
-    EXPECT_NEAR(bottom + 1, (16 + 13 * 16) * scale, 1.5);
+    EXPECT_NEAR(top, (16 + 11 * 16) * scaleY, 1.5);
+    EXPECT_NEAR(bottom + 1, (16 + 13 * 16) * scaleY, 1.5);
     EXPECT_EQ(shown.at(x, (top + bottom) / 2), 0xFF5555u);
 }
 
@@ -526,6 +538,16 @@ TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
     EXPECT_EQ(lines[1], " \r");
     EXPECT_EQ(lines[18], std::string(50, ' ') + "\r");
     EXPECT_TRUE(traceShows(" mode 1"));
+}
+
+TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
+{
+    expectLargeFourByThreeWindow(*this, 1024);
+}
+
+TEST_F(LargeScreenWindowTest, DefaultWindowFillsMostOfAFullHdScreen)
+{
+    expectLargeFourByThreeWindow(*this, 1080);
 }
 
 } // namespace

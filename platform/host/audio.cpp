@@ -19,11 +19,14 @@
 #include "audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,30 @@ void audioCallback(void* userdata, Uint8* stream, int length)
     renderBuffer(r, reinterpret_cast<float*>(stream), length / static_cast<int>(sizeof(float)));
 }
 
+// The audio library and the sound system's libraries under it write their complaints to
+// standard error (eight lines when there is no device); the hosts say it in one line of their
+// own instead. Standard error goes nowhere while the device is opened and closed.
+struct QuietStandardError {
+    int saved = -1;
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietStandardError()
+    {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+};
+
 } // namespace
 
 AudioDevice::AudioDevice() = default;
@@ -270,6 +297,7 @@ void renderAudio(AudioDevice& device, float* out, int frames)
 bool openAudio(Machine& m, const AudioSettings& settings, AudioDevice& device)
 {
     closeAudio(device);
+    const QuietStandardError quiet;
     device.error.clear();
     // A sound-only host (the terminal) keeps its own handlers for SIGINT and SIGTERM.
     if (SDL_WasInit(0) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -311,6 +339,7 @@ void closeAudio(AudioDevice& device)
     }
     device.renderer.reset();
     if (device.subsystemStarted) {
+        const QuietStandardError quiet;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device.subsystemStarted = false;
     }

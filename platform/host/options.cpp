@@ -54,8 +54,9 @@ The machine:
                         the monochrome display's colour (default green)
   --sound on|off        start with the sound on or off (Esc switches it)
   --volume 0..100       loudness of the speaker (default 70)
-  --clock "YYYY-MM-DD HH:MM:SS"
-                        the machine's date and time at start (default: the host's)
+  --clock "YYYY-MM-DD HH:MM:SS"|now
+                        the machine's date and time at start (default: the host's;
+                        headless: 1985-03-14 10:00:00, so that runs repeat)
   --printer SPEC        file:PATH   write printed lines to a text file
                         lp[:QUEUE]  send them to the print queue
                         none        no printer (Device Unavailable)
@@ -65,10 +66,12 @@ The machine:
                         how printed characters are written (default utf8)
   --data DIR            the folder of the course's data files
   --start S[.P]         skip the title and begin at page P of section S
+  --continue            begin where you stopped last time (as --start does)
 
 The window:
   --aspect 4:3|square   keep a 4:3 picture (default) or square pixels
-  --sharp               scale by whole multiples only
+  --sharp               scale by whole multiples only: crisp pixels, 4:3 only
+                        where a pair of multiples near it fits (the strip says so)
   --fullscreen          start in full screen
   --no-status           hide the status strip below the screen
 
@@ -182,10 +185,11 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             if (!value(options.dataDirectory)) return false;
         } else if (option == "--clock") {
             if (!value(v)) return false;
-            if (!parseClockOption(v, options.clockCivilSeconds)) {
-                return error = "--clock must be \"YYYY-MM-DD HH:MM:SS\" between 1980 and 2099", false;
+            options.clockNow = v == "now";
+            options.clockGiven = !options.clockNow && parseClockOption(v, options.clockCivilSeconds);
+            if (!options.clockNow && !options.clockGiven) {
+                return error = "--clock must be \"YYYY-MM-DD HH:MM:SS\" between 1980 and 2099, or now", false;
             }
-            options.clockGiven = true;
         } else if (option == "--script") {
             if (!value(options.script)) return false;
         } else if (option == "--trace") {
@@ -193,10 +197,16 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         } else if (option == "--start") {
             if (!value(v)) return false;
             if (!parseStart(v, options)) return error = "--start must be S or S.P (section 1 to 8)", false;
+        } else if (option == "--continue") {
+            options.continueRun = true;
         } else {
             error = "unknown option " + option;
             return false;
         }
+    }
+    if (options.continueRun && options.startSection != 0) {
+        error = "--continue and --start do not go together";
+        return false;
     }
     if (!options.script.empty() && options.host == HostKind::automatic) options.host = HostKind::headless;
     if (options.host == HostKind::headless && options.script.empty()) {

@@ -12,6 +12,7 @@ namespace zeb {
 
 enum class HostKind { automatic, window, terminal, headless };
 enum class Aspect { fourByThree, square };
+constexpr const char* headlessClockStart = "1985-03-14 10:00:00";
 
 struct Options {
     HostKind host = HostKind::automatic;
@@ -27,12 +28,17 @@ struct Options {
     std::string printer; // empty: a new file in the user's data folder
     PrinterEncoding printerEncoding = PrinterEncoding::utf8;
     std::string dataDirectory; // empty: found beside the program
+    // The machine's calendar at start: --clock "..." (clockGiven), --clock now (clockNow), or
+    // neither: the host's clock for the window and the terminal, headlessClockStart headless,
+    // so that a script gives the same trace every time.
     bool clockGiven = false;
+    bool clockNow = false;
     int64_t clockCivilSeconds = 0;
     std::string script; // headless: a file, or "-" for standard input
     std::string trace; // headless: the trace file
     int startSection = 0; // --start S[.P]; 0 plays the title
     int startPage = 1;
+    bool continueRun = false; // --continue: start where the learner last stopped
     bool help = false;
     bool version = false;
 };

@@ -15,5 +15,7 @@ enum class PngTarget { replace, newFile };
 // Writes the image to `path`. On failure says why and leaves no partial file.
 bool writePng(
     const Image& image, const std::string& path, std::string& error, PngTarget target = PngTarget::replace);
+// The same with the pixels' top byte as their opacity (0xAARRGGBB), replacing the file: the icon.
+bool writePngWithAlpha(const Image& image, const std::string& path, std::string& error);
 
 } // namespace zeb

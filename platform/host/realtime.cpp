@@ -12,13 +12,29 @@ namespace zeb {
 void startRealtimeClock(RealtimeClock& clock)
 {
     clock.start = std::chrono::steady_clock::now();
+    clock.paused = false;
 }
 
 int64_t realtimeNanos(const RealtimeClock& clock)
 {
+    if (clock.paused) return clock.pausedAtNanos;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now() - clock.start)
         .count();
+}
+
+void pauseRealtimeClock(RealtimeClock& clock)
+{
+    if (clock.paused) return;
+    clock.pausedAtNanos = realtimeNanos(clock);
+    clock.paused = true;
+}
+
+void resumeRealtimeClock(RealtimeClock& clock)
+{
+    if (!clock.paused) return;
+    clock.paused = false;
+    clock.start = std::chrono::steady_clock::now() - std::chrono::nanoseconds(clock.pausedAtNanos);
 }
 
 int64_t idleWakeNanos(Machine& m, int64_t nowNanos, bool speakerOnClock)

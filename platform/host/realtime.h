@@ -17,12 +17,19 @@ constexpr int idlePollsBeforeSleep = 3;
 
 struct RealtimeClock {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool paused = false;
+    int64_t pausedAtNanos = 0; // the machine time it stands at while paused
 };
 
 // Restarts the clock at zero.
 void startRealtimeClock(RealtimeClock& clock);
-// Nanoseconds since the clock started: the machine's time (Host::nowNanos).
+// Nanoseconds since the clock started, less the time it stood still: the machine's time
+// (Host::nowNanos).
 int64_t realtimeNanos(const RealtimeClock& clock);
+// Stops the machine's time (the terminal too small to show it, ...) and lets it go on again
+// from where it stood.
+void pauseRealtimeClock(RealtimeClock& clock);
+void resumeRealtimeClock(RealtimeClock& clock);
 
 // The machine time up to which an idle host may sleep: the next tick boundary, and, when the
 // speaker runs on the clock (no audio device), the speaker's next event. A host also wakes for

@@ -5,6 +5,7 @@
 #include "platform/host/render.h"
 
 #include "platform/cp437.h"
+#include "platform/host/host_hints.h"
 
 #include <algorithm>
 #include <optional>
@@ -207,17 +208,21 @@ std::string shortened(const std::string& text, int length)
     return text.substr(0, head) + "..." + text.substr(text.size() - tail);
 }
 
-// Each group of keys in its full and shorter wordings, the first that fits is shown.
-constexpr std::array<std::string_view, 2> courseKeyTexts = {
-    "{PgDn} next page  {PgUp} previous page  {Alt+PgDn} next section  {Alt+PgUp} previous section  "
-    "{Esc} sound",
-    "{PgDn}/{PgUp} page  {Alt+PgDn}/{PgUp} section  {Esc} sound",
-};
-constexpr std::array<std::string_view, 2> hostKeyTexts = {
-    "{F11} full screen  {F12} then {B} Break {P} PrtSc {C} Caps {N} Num {S} Scroll "
-    "{D} Ctrl+Alt+Del {Q} quit",
-    "{F11} full screen",
-};
+// Hints as strip markup: "{KEY} what  {KEY} what".
+std::string hintsMarkup(std::span<const HostKeyHint> hints)
+{
+    std::string text;
+    for (const HostKeyHint& hint : hints) {
+        if (!text.empty()) text += "  ";
+        text += "{" + std::string(hint.key) + "} " + std::string(hint.what);
+    }
+    return text;
+}
+
+int stripTextWidth(std::string_view markup)
+{
+    return markupLength(markup) * stripGlyphWidth;
+}
 
 struct Lamp {
     uint8_t bit;
@@ -233,6 +238,12 @@ void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& op
     int right = out.width - stripMargin;
     int x = stripMargin;
 
+    if (options.prefixMenu) {
+        x = drawStripText(out, font, x, textY, prefixMenuTitle, colours.keys, colours.keys) + stripGlyphWidth;
+        drawStripText(out, font, x, textY, hintsMarkup(windowPrefixKeys), colours.text, colours.keys);
+        return;
+    }
+
     for (const Lamp& lamp : lamps) {
         bool on = (m.ports.lockLights & lamp.bit) != 0;
         int width = static_cast<int>(lamp.label.size()) * stripGlyphWidth + 6;
@@ -243,23 +254,29 @@ void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& op
     }
     x += stripGap - 4;
 
+    // How to quit keeps its place at the right end, whatever else there is to say.
+    const std::string quit = hintsMarkup(quitKeys);
+    const int quitX = right - stripTextWidth(quit);
+    drawStripText(out, font, quitX, textY, quit, colours.text, colours.keys);
+    right = quitX - stripGap;
+
+    const HostKeyHint awaited = awaitedKeyHint(options.awaitedKey);
+    if (!awaited.key.empty()) {
+        const std::string hint = "{" + std::string(awaited.key) + "} " + std::string(awaited.what);
+        x = drawStripText(out, font, x, textY, hint, colours.notice, colours.keys) + stripGap;
+    }
     if (!options.notice.empty()) {
         int room = (right - x) / stripGlyphWidth;
         std::string notice = shortened(toCp437(options.notice), room);
         if (!notice.empty())
             x = drawStripText(out, font, x, textY, notice, colours.notice, colours.notice) + stripGap;
     }
-    // The host's keys come after the course's, and only with them.
-    for (const auto* texts : {&courseKeyTexts, &hostKeyTexts}) {
-        bool shown = false;
-        for (std::string_view text : *texts) {
-            if (x + markupLength(text) * stripGlyphWidth <= right) {
-                x = drawStripText(out, font, x, textY, text, colours.text, colours.keys) + stripGap;
-                shown = true;
-                break;
-            }
+    for (std::span<const HostKeyHint> wording : courseKeyWordings) {
+        const std::string text = hintsMarkup(wording);
+        if (x + stripTextWidth(text) <= right) {
+            drawStripText(out, font, x, textY, text, colours.text, colours.keys);
+            break;
         }
-        if (!shown) break;
     }
 }
 
@@ -306,20 +323,30 @@ int renderedHeight(const RenderOptions& options)
 void renderMachine(
     const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter, Image& out)
 {
+    int border = borderOf(options);
+    out.width = renderedWidth(options);
+    out.height = renderedHeight(options);
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    // The monochrome display has no border colour; its margin stays dark.
+    uint32_t borderColour = options.monochrome ? black : colourPalette[m.video.borderColour & 0x0F];
+    fillRectangle(out, 0, 0, out.width, textAreaHeight + 2 * border, borderColour);
+    renderRows(m, font, options, frameCounter, 1, screenRows, out);
+    if (options.statusStrip) renderStrip(m, font, options, out);
+}
+
+void renderRows(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
+    int firstRow, int lastRow, Image& out)
+{
     // The colour-burst bit (video.colourBurst) changes only a composite monitor's picture; the
     // RGB picture drawn here does not depend on it.
     const VideoState& video = m.video;
     int border = borderOf(options);
-    out.width = renderedWidth(options);
-    out.height = renderedHeight(options);
-    // The monochrome display has no border colour; its margin stays dark.
-    uint32_t borderColour = options.monochrome ? black : colourPalette[video.borderColour & 0x0F];
-    out.pixels.assign(static_cast<size_t>(out.width) * out.height, borderColour);
-
+    firstRow = std::max(firstRow, 1);
+    lastRow = std::min(lastRow, screenRows);
     bool charactersShown = (frameCounter / characterBlinkFrames) % 2 == 0;
     bool cursorShown = (frameCounter / cursorBlinkFrames) % 2 == 0;
     CellLook cursorCellLook;
-    for (int row = 1; row <= screenRows; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             const Cell& cell = cellAt(m, row, column);
             CellLook look = options.monochrome
@@ -331,9 +358,9 @@ void renderMachine(
         }
     }
 
-    bool cursorOnScreen = video.cursorRow >= 1 && video.cursorRow <= screenRows && video.cursorColumn >= 1 &&
-        video.cursorColumn <= screenColumns;
-    if (video.cursorVisible && cursorShown && cursorOnScreen) {
+    bool cursorOnRows = video.cursorRow >= firstRow && video.cursorRow <= lastRow &&
+        video.cursorColumn >= 1 && video.cursorColumn <= screenColumns;
+    if (video.cursorVisible && cursorShown && cursorOnRows) {
         uint16_t mask = cursorRowMask(video.cursorStartLine, video.cursorStopLine, options.monochrome);
         int x = border + (video.cursorColumn - 1) * cellWidthPixels;
         int y = border + (video.cursorRow - 1) * cellHeightPixels;
@@ -341,8 +368,16 @@ void renderMachine(
             if (mask & (1u << row))
                 fillRectangle(out, x, y + row, cellWidthPixels, 1, cursorCellLook.cursorInk);
     }
+}
 
-    if (options.statusStrip) drawStatusStrip(m, font, options, textAreaHeight + 2 * border, out);
+void renderStrip(const Machine& m, const Font& font, const RenderOptions& options, Image& out)
+{
+    if (options.statusStrip) drawStatusStrip(m, font, options, stripTop(options), out);
+}
+
+int stripTop(const RenderOptions& options)
+{
+    return textAreaHeight + 2 * borderOf(options);
 }
 
 } // namespace zeb

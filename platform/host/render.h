@@ -1,8 +1,10 @@
 // The screen renderer shared by the window host and by `png` screenshots: draws the machine's
 // 80x25 text screen (cells of 9x16 pixels, 720x400) with its border margin and, optionally, a
-// status strip underneath with the lock lights, the course's keys and a notice.
+// status strip underneath with the lock lights, the F12 key for a key the course awaits, a
+// notice, the course's keys and how to quit (or, while F12 waits for its letter, what they do).
 // It relies on the machine record (video memory, lock lights) and on the screen font; it owns
-// no window and keeps no state between frames: blinking comes from the frame counter.
+// no window and keeps no state between frames: blinking comes from the frame counter. A host
+// may redraw rows or the strip alone.
 #pragma once
 
 #include "platform/host/font.h"
@@ -59,6 +61,8 @@ struct RenderOptions {
     bool statusStrip = true;
     int borderPixels = 16; // margin in the border colour on every side (0 for none)
     std::string notice; // UTF-8 text for the status strip, e.g. the printer file
+    AwaitedKey awaitedKey = AwaitedKey::none; // the strip shows the F12 key that gives it
+    bool prefixMenu = false; // F12 waits for its letter: the strip shows what the letters do
 };
 
 struct Image {
@@ -75,5 +79,14 @@ int renderedHeight(const RenderOptions& options);
 // start: frame 0 shows blinking characters and the cursor, as screenshots do.
 void renderMachine(
     const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter, Image& out);
+
+// Parts of the picture, for a host that redraws only what changed in an image that
+// renderMachine drew with the same options: rows firstRow..lastRow of the text screen (the
+// cursor with them when it is on one of them), and the status strip.
+void renderRows(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
+    int firstRow, int lastRow, Image& out);
+void renderStrip(const Machine& m, const Font& font, const RenderOptions& options, Image& out);
+// The first pixel row of the status strip.
+int stripTop(const RenderOptions& options);
 
 } // namespace zeb

@@ -130,7 +130,14 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
                 !parseInt(parts[1], 1, 80, step.column)) {
                 return fail("expect needs ROW COL TEXT");
             }
-            step.text = std::string(rest.substr(static_cast<size_t>(parts[2].data() - rest.data())));
+            std::string_view wanted =
+                trimmed(rest.substr(static_cast<size_t>(parts[2].data() - rest.data())));
+            // In double quotes the text keeps its blanks, leading ones included: "   1 File(s)".
+            if (wanted.size() >= 2 && wanted.front() == '"' && wanted.back() == '"') {
+                wanted = wanted.substr(1, wanted.size() - 2);
+                if (wanted.empty()) return fail("expect needs a text between the quotes");
+            }
+            step.text = std::string(wanted);
         } else if (command == "png") {
             step.kind = StepKind::png;
             step.text = std::string(withoutComment(rest));

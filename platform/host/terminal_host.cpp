@@ -34,6 +34,7 @@
 
 #include "platform/errors.h"
 #include "platform/host/audio.h"
+#include "platform/host/host_hints.h"
 #include "platform/host/realtime.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_output.h"
@@ -768,7 +769,8 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
         settings.volume = options.volume;
         settings.wake = wakeFromAudio;
         settings.wakeContext = &h;
-        openAudio(m, settings, h.audio); // without a device the speaker runs on the clock
+        // Without a device the speaker runs on the clock, in silence.
+        if (!openAudio(m, settings, h.audio)) hostNotice(m, noSoundLine);
     }
 
     int status = 0;

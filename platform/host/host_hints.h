@@ -1,0 +1,68 @@
+// What the window and the terminal tell the learner in their own words, written once for both:
+// the course's keys, how to quit and what F12 offers, the F12 key for a key the desktop may keep
+// for itself, the way back in next time, and the run without sound. Each host lays these out in
+// its own strip (the window's status strip, the terminal's status line).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace zeb {
+
+struct HostKeyHint {
+    std::string_view key;
+    std::string_view what;
+};
+
+// The course's keys, longest wording first: a strip shows the first that fits its room.
+constexpr HostKeyHint courseKeysLong[] = {{"PgDn", "next page"}, {"PgUp", "previous page"},
+    {"Alt+PgDn", "next section"}, {"Alt+PgUp", "previous section"}, {"Esc", "sound"}};
+constexpr HostKeyHint courseKeysShort[] = {
+    {"PgDn/PgUp", "page"}, {"Alt+PgDn/PgUp", "section"}, {"Esc", "sound"}};
+constexpr HostKeyHint courseKeysShorter[] = {{"PgDn/PgUp", "page"}, {"Alt+PgDn/PgUp", "section"}};
+constexpr HostKeyHint courseKeysShortest[] = {{"PgDn/PgUp", "page"}};
+constexpr std::span<const HostKeyHint> courseKeyWordings[] = {
+    courseKeysLong, courseKeysShort, courseKeysShorter, courseKeysShortest};
+
+// Always in the strip, at its right end: how to quit, and that F12 has more.
+constexpr HostKeyHint quitKeys[] = {{"F12", "keys"}, {"F12 Q", "quits"}};
+
+// The letters after F12, shown while F12 waits for one (after the word "F12 then:").
+constexpr HostKeyHint prefixKeys[] = {{"Q", "quit"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
+    {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"Esc", "back"}};
+// The window's: its pictures.
+constexpr HostKeyHint windowPrefixKeys[] = {{"Q", "quit"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
+    {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12/W", "picture"}};
+constexpr std::string_view prefixMenuTitle = "F12 then:";
+
+// The F12 key that gives the key a lesson waits for ({"F12 D", "gives Ctrl+Alt+Del"}); empty
+// for none.
+constexpr HostKeyHint awaitedKeyHint(AwaitedKey key)
+{
+    switch (key) {
+    case AwaitedKey::ctrlAltDel: return {"F12 D", "gives Ctrl+Alt+Del"};
+    case AwaitedKey::printScreen: return {"F12 P", "gives Shift+PrtSc"};
+    case AwaitedKey::ctrlBreak: return {"F12 B", "gives Ctrl+Break"};
+    case AwaitedKey::none: break;
+    }
+    return {};
+}
+
+// Hints as plain text: "KEY what  KEY what".
+inline std::string hintsText(std::span<const HostKeyHint> hints, std::string_view separator = "  ")
+{
+    std::string text;
+    for (const HostKeyHint& hint : hints) {
+        if (!text.empty()) text += separator;
+        text += std::string(hint.key) + " " + std::string(hint.what);
+    }
+    return text;
+}
+
+constexpr std::string_view continueHint = "to go on where you stopped: zebprimer --continue";
+constexpr std::string_view noSoundLine = "no sound device: the course goes on without sound";
+
+} // namespace zeb

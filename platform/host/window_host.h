@@ -1,0 +1,130 @@
+// The window host's record and the operations its files share: window_host.cpp (set-up, events,
+// the poll), window_keys.cpp (keys to make and break codes, the F12 commands), window_screen.cpp
+// (the picture: its size and place, what changed since the last frame, the icon) and
+// window_pictures.cpp (pictures saved with F12). Only the window host includes this.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <string>
+
+#include "audio.h"
+#include "font.h"
+#include "options.h"
+#include "platform/resident.h"
+#include "realtime.h"
+#include "render.h"
+
+namespace zeb {
+
+constexpr int64_t windowNanosPerSecond = 1'000'000'000;
+
+struct PendingKey {
+    bool active = false;
+    KeyEvent event{};
+    SDL_Keycode symbol = 0; // the layout's unshifted symbol for the key
+    int64_t deadlineNanos = 0;
+};
+
+// What the texture shows, to find what the next frame has to draw again.
+struct DrawnPicture {
+    bool valid = false; // false: draw everything
+    std::array<Cell, screenRows * screenColumns> cells{};
+    bool blinkEnabled = true;
+    bool monochrome = false;
+    int borderColour = 0;
+    bool charactersShown = true; // the blink phase of blinking characters
+    bool cursorDrawn = false; // the cursor's lines are in the picture, at:
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int cursorStartLine = 0;
+    int cursorStopLine = 0;
+    // The status strip's inputs.
+    uint8_t lockLights = 0;
+    std::string notice;
+    AwaitedKey awaitedKey = AwaitedKey::none;
+    bool prefixMenu = false;
+};
+
+struct WindowHost {
+    const Options* options = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    Font font{};
+    bool fontLoaded = false;
+    bool iconSet = false;
+    RenderOptions renderOptions{};
+    Image image{};
+    RealtimeClock clock{};
+    AudioDevice audio;
+    uint32_t wakeEventType = 0;
+    std::atomic<bool> wakePosted{false};
+
+    // Drawing.
+    bool presentWanted = true; // the window needs the picture again (exposed, resized, notice)
+    uint64_t drawnGeneration = 0;
+    int64_t drawnCursorPhase = -1;
+    int64_t drawnCharacterPhase = -1;
+    bool cursorBlinks = false; // as of the last frame: the cursor is shown
+    bool charactersBlink = false; // as of the last frame: some cell blinks
+    int64_t lastRenderNanos = -windowNanosPerSecond;
+    int64_t nextPumpNanos = 0;
+    DrawnPicture drawn{};
+    bool sharpAspectKept = true; // --sharp found whole multiples near 4:3
+
+    // Keys.
+    std::array<bool, SDL_NUM_SCANCODES> down{}; // keys whose make the machine has had
+    std::array<KeyEvent, SDL_NUM_SCANCODES> madeAs{}; // ... and the make it had
+    PendingKey pending{};
+    bool swallowText = false; // the next text event belongs to a key already dealt with
+    bool rightAltHeld = false; // the learner holds Right Alt
+    bool rightAltSent = false; // the machine has Right Alt down
+    bool hostPrefix = false; // F12 was pressed: the next key is a host command
+    bool fullscreen = false;
+    std::string noticeText;
+
+    std::ofstream trace;
+    bool traceKeys = false;
+};
+
+// window_screen.cpp
+// The first window's size for a picture of imageWidth x imageHeight, on the desktop's usable
+// area of usableWidth x usableHeight.
+void initialWindowSize(const Options& options, int usableWidth, int usableHeight, int imageWidth,
+    int imageHeight, int& width, int& height);
+// Where the picture goes in an output of outWidth x outHeight pixels (see window_screen.cpp);
+// aspectKept, when given, says whether --sharp found whole multiples near the aspect.
+SDL_Rect pictureRect(int outWidth, int outHeight, int imageWidth, int imageHeight, Aspect aspect, bool sharp,
+    bool* aspectKept = nullptr);
+void loadScreenFont(WindowHost& h, const Machine& m);
+// The renderer's options for the machine and the strip as they are now.
+RenderOptions currentRenderOptions(const WindowHost& h, const Machine& m);
+// Brings the texture up to date with the machine (what changed only); true when it changed.
+bool updateTexture(WindowHost& h, Machine& m, int64_t now);
+// Draws the texture into the window (black around it); the caller presents or reads back.
+void composeWindow(WindowHost& h);
+void drawIfDue(WindowHost& h, Machine& m, int64_t now);
+// When the picture next has to change, if nothing else happens: INT64_MAX for never.
+int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now);
+void setNotice(WindowHost& h, std::string text);
+
+// window_pictures.cpp: a picture into the pictures folder, of the screen at its own size or of
+// the window as shown.
+void savePicture(WindowHost& h, Machine& m, bool asShown);
+
+// window_keys.cpp
+void handleKeyDown(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key, int64_t now);
+void handleKeyUp(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key);
+void handleText(WindowHost& h, Machine& m, const char* utf8);
+// A character key whose text did not come in time goes to the machine as it is.
+void flushPendingKey(WindowHost& h, Machine& m);
+// Keys held when the window loses the keyboard would stay down for ever: they are let go.
+void releaseAllKeys(WindowHost& h, Machine& m);
+
+} // namespace zeb

@@ -1,0 +1,243 @@
+// Where a run begins and how the next one comes back: --start refuses pages outside their
+// section (status 2, before any host starts), headless runs repeat without --clock, the kept
+// place is written whole and never through a planted link, and --continue starts there. Also
+// the script's expect with a quoted text, leading blanks included.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/place.h"
+#include "app/session.h"
+#include "golden.h"
+#include "platform/console.h"
+#include "platform/host/script.h"
+#include "system_helpers.h"
+
+extern char** environ;
+
+namespace zeb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EnvironmentValue;
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream all;
+    all << file.rdbuf();
+    return all.str();
+}
+
+// Runs the program with `arguments`, its standard input and output on /dev/null and its
+// standard error into `errors`; its exit status.
+int runProgram(const std::vector<std::string>& arguments, std::string& errors, const fs::path& errorFile)
+{
+    std::vector<std::string> all = {(fs::path(ZEB_BUILD_DATA_DIR).parent_path() / "zebprimer").string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+    errors = readText(errorFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class StartTest : public ::testing::Test {
+protected:
+    fs::path folder;
+    std::optional<EnvironmentValue> stateHome;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zeb-start-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        stateHome.emplace("XDG_STATE_HOME", (folder / "state").string());
+    }
+    void TearDown() override
+    {
+        stateHome.reset();
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+    fs::path placeFile() const { return folder / "state" / "zebprimer" / "place"; }
+};
+
+TEST_F(StartTest, PagesOutsideTheirSectionAreRefusedWithStatusTwo)
+{
+    struct Case {
+        const char* start;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"1.3", "--start 1.3: section 1 has pages 1 to 2"},
+        {"6.24", "--start 6.24: section 6 has pages 1 to 23"},
+        {"8.2", "--start 8.2: section 8 has page 1 only"},
+        {"1.2", ""},
+        {"6.23", ""},
+        {"8", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Options options = test::headlessOptions();
+        std::string error;
+        ASSERT_TRUE(parseOptions({"--script", "-", "--start", c.start}, options, error)) << error;
+        const HeadlessResult run = runHeadlessScript(options, "wait 1\n");
+        EXPECT_EQ(run.status, *c.message ? 2 : 0);
+        EXPECT_EQ(run.errors, *c.message ? "zebprimer: " + std::string(c.message) + "\n" : "");
+    }
+    // The program says so before it looks for a window or a terminal.
+    std::string errors;
+    EXPECT_EQ(runProgram({"--host", "terminal", "--start", "1.3"}, errors, folder / "errors.txt"), 2);
+    EXPECT_EQ(errors, "zebprimer: --start 1.3: section 1 has pages 1 to 2\n");
+    EXPECT_EQ(runProgram({"--continue", "--start", "2"}, errors, folder / "errors.txt"), 2);
+}
+
+TEST_F(StartTest, HeadlessRunsRepeatWithoutAClockAndClockNowTakesTheHosts)
+{
+    // The title's tune is paced by the tick, whose phase follows the machine's time of day.
+    Options options = test::headlessOptions();
+    options.clockGiven = false;
+    const std::string script = "wait 6\nscreen\n";
+    const HeadlessResult first = runHeadlessScript(options, script);
+    sleep(1); // the host's clock moves on; the machine's must not
+    const HeadlessResult second = runHeadlessScript(options, script);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_NE(first.trace.find("tone"), std::string::npos);
+    EXPECT_EQ(first.trace, second.trace);
+    EXPECT_EQ(first.screens, second.screens);
+
+    // The fixed moment is the one --clock names in the help.
+    Options given = options;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--script", "-", "--clock", headlessClockStart}, given, error));
+    EXPECT_EQ(runHeadlessScript(given, script).trace, first.trace);
+
+    ASSERT_TRUE(parseOptions({"--script", "-", "--clock", "now"}, options, error));
+    EXPECT_TRUE(options.clockNow);
+    Machine m;
+    options.host = HostKind::headless;
+    configureMachine(m, options);
+    EXPECT_NEAR(
+        static_cast<double>(m.calendar.startCivilSeconds), static_cast<double>(hostCivilSecondsNow()), 2);
+}
+
+TEST_F(StartTest, ThePlaceIsKeptWholeAndNeverThroughAPlantedLink)
+{
+    EXPECT_FALSE(loadPlace());
+    std::string error;
+    ASSERT_TRUE(savePlace({6, 15}, error)) << error;
+    EXPECT_EQ(readText(placeFile()), "6.15\n");
+    EXPECT_EQ(fs::status(placeFile().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    ASSERT_TRUE(loadPlace());
+    EXPECT_EQ(loadPlace()->section, 6);
+    EXPECT_EQ(loadPlace()->page, 15);
+
+    // A link planted where the place goes is replaced, its target left alone.
+    const fs::path target = folder / "precious.txt";
+    std::ofstream(target) << "mine\n";
+    fs::remove(placeFile());
+    fs::create_symlink(target, placeFile());
+    EXPECT_FALSE(loadPlace()) << "a link is not read either";
+    ASSERT_TRUE(savePlace({2, 3}, error)) << error;
+    EXPECT_EQ(readText(target), "mine\n");
+    EXPECT_FALSE(fs::is_symlink(placeFile()));
+    EXPECT_EQ(readText(placeFile()), "2.3\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(placeFile().parent_path()), fs::directory_iterator{}), 1)
+        << "no temporary file is left behind";
+
+    // A link in place of the folder is not followed at all.
+    const fs::path elsewhere = folder / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::remove_all(placeFile().parent_path());
+    fs::create_directory_symlink(elsewhere, placeFile().parent_path());
+    EXPECT_FALSE(savePlace({2, 3}, error));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(loadPlace());
+
+    // What is not a page of the course is no place.
+    fs::remove(placeFile().parent_path());
+    for (const char* text : {"6.24\n", "0.1\n", "6\n", "6.15 and more\n", "", "x.y\n"}) {
+        SCOPED_TRACE(text);
+        fs::create_directories(placeFile().parent_path());
+        std::ofstream(placeFile(), std::ios::trunc) << text;
+        EXPECT_FALSE(loadPlace());
+    }
+}
+
+TEST_F(StartTest, ContinueStartsWhereTheLastRunStopped)
+{
+    Options options = test::headlessOptions();
+    options.continueRun = true;
+    HeadlessResult run = runHeadlessScript(options, "wait 1\n");
+    EXPECT_NE(run.errors.find("the course starts at the beginning"), std::string::npos);
+    EXPECT_EQ(run.trace.find("page"), std::string::npos) << "the title plays";
+
+    std::string error;
+    ASSERT_TRUE(savePlace({6, 12}, error)) << error;
+    run = runHeadlessScript(options, "wait 1\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.trace.find("page 6 12"), std::string::npos);
+    EXPECT_EQ(run.trace.find("page"), run.trace.find("page 6 12")) << "no page before it";
+}
+
+TEST(Script, ExpectInQuotesKeepsItsBlanks)
+{
+    struct Case {
+        const char* line;
+        const char* text; // nullptr: malformed
+    };
+    const Case cases[] = {
+        {"expect 3 1 \"       1 File(s) copied\"", "       1 File(s) copied"},
+        {"expect 3 1    1 File(s) copied", "1 File(s) copied"},
+        {"expect 3 1 \"a  \"  ", "a  "},
+        {"expect 3 1 \"\"PRINT\"\"", "\"PRINT\""},
+        {"expect 3 1 \"", "\""},
+        {"expect 3 1 \"\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptStep> steps;
+        std::string error;
+        const bool parsed = parseScript(c.line, steps, error);
+        EXPECT_EQ(parsed, c.text != nullptr) << error;
+        if (parsed && c.text) {
+            EXPECT_EQ(steps.at(0).text, c.text);
+        }
+    }
+
+    // On a screen: the blanks must be there too.
+    Options options = test::headlessOptions();
+    options.startSection = 1;
+    const CourseHook standIn = [](Course& c) {
+        c.sectionHandlers[1] = [](Course& course) {
+            locate(course.machine, 3, 1);
+            printText(course.machine, "       1 File(s) copied");
+            for (;;) pollHost(course.machine);
+        };
+    };
+    EXPECT_EQ(
+        runHeadlessScript(options, "wait 1\nexpect 3 1 \"       1 File(s) copied\"\n", standIn).status, 0);
+    EXPECT_EQ(
+        runHeadlessScript(options, "wait 1\nexpect 3 1 \"      1 File(s) copied\"\n", standIn).status, 1);
+}
+
+} // namespace
+} // namespace zeb
