@@ -325,7 +325,7 @@ protected:
         fs::remove(dumpPath());
         std::vector<std::string> command = {"new-session", "-d", "-s", "zeb", "-x", "100", "-y", "30", "env",
             "ZEB_SCREEN_DUMP=" + dumpPath().string(), "ZEB_KEY_LOG=" + keyLogPath().string(),
-            "SDL_AUDIODRIVER=dummy"};
+            "SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (folder / "state").string()};
         command.insert(command.end(), run.environment.begin(), run.environment.end());
         if (run.throughShell) {
             command.insert(command.end(), {"sh", "-c", run.shellScript});
