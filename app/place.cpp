@@ -1,13 +1,16 @@
 // The learner's place between runs (see place.h).
 #include "place.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/course.h"
 #include "platform/user_files.h"
@@ -19,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* placeFileName = "place";
+constexpr std::string_view temporaryPrefix = "place.new-"; // and the writer's process number
 
 // Opens the folder itself, never a link in its place.
 int openFolder(const fs::path& folder)
@@ -47,6 +51,29 @@ bool parsePlace(std::string_view text, Place& place)
     if (part != 1 || digits == 0 || !pageExists(values[0], values[1])) return false;
     place = {values[0], values[1]};
     return true;
+}
+
+// A run killed while it wrote leaves its temporary file behind: those of processes that are gone
+// are taken away.
+void removeStaleTemporaries(int folder)
+{
+    const int copy = dup(folder);
+    DIR* entries = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!entries) {
+        if (copy >= 0) close(copy);
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, temporaryPrefix.size()) != temporaryPrefix) continue;
+        const std::string digits(name.substr(temporaryPrefix.size()));
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) unlinkat(folder, entry->d_name, 0);
+    }
+    closedir(entries);
 }
 
 bool writeAll(int fd, const std::string& text)
@@ -110,7 +137,8 @@ bool savePlace(const Place& place, std::string& error)
     }
     // A new file of our own (O_EXCL: never one that is there already, nor a link's target),
     // renamed over the old place: a reader finds the old place or the new one, never half.
-    const std::string temporary = std::string(placeFileName) + ".new-" + std::to_string(getpid());
+    removeStaleTemporaries(folder);
+    const std::string temporary = std::string(temporaryPrefix) + std::to_string(getpid());
     unlinkat(folder, temporary.c_str(), 0);
     const int file =
         openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

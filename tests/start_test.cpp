@@ -150,6 +150,16 @@ TEST_F(StartTest, ThePlaceIsKeptWholeAndNeverThroughAPlantedLink)
     EXPECT_EQ(loadPlace()->section, 6);
     EXPECT_EQ(loadPlace()->page, 15);
 
+    // What a run killed while it wrote left behind is taken away; a running writer's file stays.
+    const fs::path stale = placeFile().parent_path() / "place.new-999999999";
+    const fs::path running = placeFile().parent_path() / ("place.new-" + std::to_string(getppid()));
+    std::ofstream(stale) << "6.1\n";
+    std::ofstream(running) << "6.2\n";
+    ASSERT_TRUE(savePlace({6, 15}, error)) << error;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    fs::remove(running);
+
     // A link planted where the place goes is replaced, its target left alone.
     const fs::path target = folder / "precious.txt";
     std::ofstream(target) << "mine\n";
