@@ -562,6 +562,25 @@ TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
     EXPECT_EQ(mode, lines.modes[0]) << "the mode while stopped";
 }
 
+// A refused table file: the fatal stop shows the course's message; F12 Q ends the run with the
+// fatal stop's status, and standard error names the file once the terminal is given back.
+TEST_F(TerminalInTmux, AFatalStopEndsWithItsStatusAndNamesTheFile)
+{
+    const fs::path data = folder / "data";
+    fs::copy(ZEB_BUILD_DATA_DIR, data);
+    fs::rename(data / "C1PGTBL.COL", data / "saved");
+    fs::rename(data / "C1DUTBL.COL", data / "C1PGTBL.COL");
+    fs::rename(data / "saved", data / "C1DUTBL.COL");
+    startCourse({{"COLORTERM=truecolor"}, {"--data", data.string()}, true});
+    if (HasFatalFailure()) return;
+    tmux({"send-keys", "-t", "zeb", "F12", "q"});
+    ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 30s)) << capture(false);
+    EXPECT_EQ(shellLines().statuses, std::vector<int>{4});
+    const std::string shown = tmux({"capture-pane", "-p", "-J", "-t", "zeb"}); // wrapped lines joined
+    EXPECT_NE(shown.find("the course stopped:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("a unit table where a page table belongs"), std::string::npos) << shown;
+}
+
 // kill on a stopped job sends SIGTERM, then SIGCONT: the run ends there, in the background,
 // without stopping again to take the terminal back.
 TEST_F(TerminalInTmux, AStoppedRunThatIsKilledEnds)
