@@ -3,6 +3,7 @@
 // shown while it waits for a key.
 #include "practice_window.h"
 
+#include <algorithm>
 #include <array>
 
 #include "basic_commands.h"
