@@ -303,7 +303,12 @@ protected:
     void TearDown() override
     {
         if (!socket.empty()) tmux({"kill-server"});
-        if (!folder.empty()) fs::remove_all(folder);
+        // The last run, ended by the server's going, may still be writing into the folder (its
+        // kept place) for a moment: wait until it is gone.
+        if (programPid > 0) waitFor([&] { return kill(programPid, 0) != 0; }, 10s);
+        std::error_code error;
+        if (!folder.empty())
+            waitFor([&] { return fs::remove_all(folder, error) != static_cast<std::uintmax_t>(-1); }, 5s);
     }
 
     std::string tmux(std::vector<std::string> arguments)
