@@ -342,6 +342,11 @@ protected:
         }
         command.insert(command.end(), run.options.begin(), run.options.end());
         tmux(command);
+        // No status line says how to quit: the start card does, until a key.
+        ASSERT_TRUE(
+            waitFor([&] { return capture(false).find("Press a key to begin.") != std::string::npos; }, 15s))
+            << capture(false);
+        tmux({"send-keys", "-t", "zeb", "Space"});
         ASSERT_TRUE(waitFor([&] { return machineShowsSomething(); }, 15s))
             << "the course did not draw; the pane shows:\n"
             << capture(false);
@@ -496,6 +501,52 @@ TEST_F(TerminalInTmux, SmallTerminalShowsANoticeUntilItGrows)
     tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
     EXPECT_TRUE(waitFor([&] { return capture(false).find("needs a terminal") == std::string::npos; }, 15s));
     EXPECT_EQ(screenDifference(Colours::direct), "");
+}
+
+// The machine's time as of the screen dump's last frame.
+double dumpTime(const std::string& dump)
+{
+    const size_t at = dump.find(" time ");
+    return at == std::string::npos ? -1 : std::atof(dump.c_str() + at + 6);
+}
+
+// In a terminal one row short the machine stands still (page 2.2 changes its screen every
+// 0.55 s of machine time) and goes on where it stopped once the terminal is large enough.
+TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
+{
+    startCourse({{"COLORTERM=truecolor"}, {}, true}); // the shell keeps what it prints at the end
+    if (HasFatalFailure()) return;
+    tmux({"resize-window", "-t", "zeb", "-x", "80", "-y", "24"});
+    ASSERT_TRUE(waitFor([&] { return capture(false).find("stands still") != std::string::npos; }, 15s))
+        << capture(false);
+    const std::string notice = capture(false);
+    EXPECT_NE(notice.find("This one has 80 columns and 24 rows."), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Make the window larger"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("F12 then Q quits."), std::string::npos) << notice;
+    std::this_thread::sleep_for(300ms); // a frame drawn as the size changed has been dumped
+    const double stopped = dumpTime(readText(dumpPath()));
+    std::this_thread::sleep_for(2s);
+    tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
+    ASSERT_TRUE(waitFor([&] { return dumpTime(readText(dumpPath())) > stopped; }, 15s));
+    EXPECT_LT(dumpTime(readText(dumpPath())) - stopped, 1.2) << "the machine's time went on meanwhile";
+    EXPECT_EQ(screenDifference(Colours::direct), "");
+
+    // F12 shows its letters over the last row (there is no status line), Esc takes them away, and
+    // F12 Q ends the run with the way back in.
+    tmux({"send-keys", "-t", "zeb", "F12"});
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("F12 then:  Q quit") != std::string::npos; }, 5s))
+        << capture(false);
+    tmux({"send-keys", "-t", "zeb", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("F12 then:") == std::string::npos; }, 5s));
+    tmux({"send-keys", "-t", "zeb", "F12", "q"});
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return capture(false).find("to go on where you stopped: zebprimer --continue") !=
+                std::string::npos;
+        },
+        5s))
+        << capture(false);
+    EXPECT_EQ(readText(folder / "state" / "zebprimer" / "place"), "2.2\n");
 }
 
 TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal)

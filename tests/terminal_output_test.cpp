@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "platform/host/terminal_notices.h"
 #include "platform/host/terminal_output.h"
 #include "platform/settings.h"
 
@@ -198,20 +199,69 @@ TEST(TerminalColours, NearestEntriesOfTheTables)
         "\\e]4;0;rgb:00/00/00\\e\\\\e]4;1;rgb:aa/00/00\\e\\");
 }
 
-TEST(TerminalScreen, StatusLineAndTooSmallNotice)
+std::string rowText(const TerminalFrame& frame, int row)
 {
-    TerminalFrame frame;
-    fillStatusLine(frame, capsLight, "");
-    EXPECT_EQ(frame.rows, 26);
-    EXPECT_EQ(cell(frame, 26, 8).glyph, U'C');
-    EXPECT_EQ(cell(frame, 26, 8).paper, 0x55FF55u) << "Caps lit";
-    EXPECT_NE(cell(frame, 26, 2).paper, 0x55FF55u) << "Num dark";
     std::string line;
-    for (int column = 1; column <= screenColumns; ++column) appendUtf8(line, cell(frame, 26, column).glyph);
-    EXPECT_NE(line.find("F12 Q quit"), std::string::npos) << line;
+    for (int column = 1; column <= screenColumns; ++column) appendUtf8(line, cell(frame, row, column).glyph);
+    return line;
+}
 
-    const std::string notice = tooSmallSequence(20, 60);
-    EXPECT_NE(notice.find("This one has 60 columns and 20 rows."), std::string::npos);
+TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
+{
+    struct Case {
+        StatusLine line;
+        std::vector<std::string> shows;
+    };
+    const std::string longNotice =
+        "Printing to /home/learner/.local/share/zebprimer/printout-20261224-0600.txt";
+    const Case cases[] = {
+        {{capsLight, AwaitedKey::none, "", false},
+            {"PgDn/PgUp page", "Alt+PgDn/PgUp section", "F12 keys  F12 Q quits"}},
+        {{0, AwaitedKey::ctrlAltDel, "", false}, {"F12 D gives Ctrl+Alt+Del", "F12 Q quits"}},
+        {{0, AwaitedKey::printScreen, "", false}, {"F12 P gives Shift+PrtSc", "F12 Q quits"}},
+        {{0, AwaitedKey::ctrlBreak, longNotice, false},
+            {"F12 B gives Ctrl+Break", "Printing to", "F12 Q quits"}},
+        {{0, AwaitedKey::none, longNotice, false}, {"Printing to /home", "F12 Q quits"}},
+        {{numLight, AwaitedKey::ctrlAltDel, "", true},
+            {"F12 then:  Q quit  B Ctrl+Break  P PrtSc  D Ctrl+Alt+Del  C/N/S locks  Esc back"}},
+    };
+    for (const Case& c : cases) {
+        TerminalFrame frame;
+        fillStatusLine(frame, c.line);
+        EXPECT_EQ(frame.rows, 26);
+        const std::string line = rowText(frame, 26);
+        SCOPED_TRACE(line);
+        for (const std::string& shown : c.shows) EXPECT_NE(line.find(shown), std::string::npos) << shown;
+        if (!c.line.prefixMenu) {
+            EXPECT_EQ(line.substr(line.size() - 11), "F12 Q quits") << "at the right end";
+            EXPECT_EQ(cell(frame, 26, 8).paper == 0x55FF55u, (c.line.lockLights & capsLight) != 0) << "Caps";
+            EXPECT_EQ(cell(frame, 26, 2).paper == 0x55FF55u, (c.line.lockLights & numLight) != 0) << "Num";
+        }
+    }
+
+    // Without a status line the letters of F12 go over the last row while it waits.
+    TerminalFrame frame;
+    overlayPrefixMenu(frame);
+    EXPECT_EQ(frame.rows, 25);
+    EXPECT_EQ(rowText(frame, 25).rfind("F12 then:", 0), 0u);
+    EXPECT_NE(rowText(frame, 25).find("Q quit"), std::string::npos);
+}
+
+TEST(TerminalScreen, TooSmallNoticeStartCardAndGrowRequest)
+{
+    for (const auto& [rows, columns] : {std::pair{24, 80}, std::pair{20, 60}, std::pair{10, 30}}) {
+        const std::string notice = visible(tooSmallSequence(rows, columns));
+        SCOPED_TRACE(notice);
+        EXPECT_NE(notice.find(std::to_string(columns) + " columns and"), std::string::npos);
+        EXPECT_NE(notice.find("stands still"), std::string::npos);
+        EXPECT_NE(notice.find("larger"), std::string::npos);
+        EXPECT_NE(notice.find("Q quits"), std::string::npos);
+    }
+    const std::string card = visible(startCardSequence(25, 80));
+    EXPECT_NE(card.find("F12 then Q    quits"), std::string::npos);
+    EXPECT_NE(card.find("Press a key to begin."), std::string::npos);
+    EXPECT_EQ(growRequestSequence(24, 80), "\x1b[8;25;80t");
+    EXPECT_EQ(growRequestSequence(30, 70), "\x1b[8;30;80t");
 }
 
 } // namespace

@@ -345,6 +345,11 @@ void closeAudio(AudioDevice& device)
     }
 }
 
+void pauseAudio(AudioDevice& device, bool paused)
+{
+    if (device.deviceId != 0) SDL_PauseAudioDevice(device.deviceId, paused ? 1 : 0);
+}
+
 bool audioIsOpen(const AudioDevice& device)
 {
     return device.renderer != nullptr;

@@ -60,6 +60,9 @@ struct AudioDevice {
 bool openAudio(Machine& m, const AudioSettings& settings, AudioDevice& device);
 // Stops the audio thread and closes the device; the speaker goes back to the clock.
 void closeAudio(AudioDevice& device);
+// Holds the audio timeline where it is (silence meanwhile) while the machine stands still, and
+// lets it go on; nothing without a device (the speaker on the clock stands still with it).
+void pauseAudio(AudioDevice& device, bool paused);
 // True while the audio timeline, not the clock, drives the speaker.
 bool audioIsOpen(const AudioDevice& device);
 

@@ -5,13 +5,15 @@
 // through the decoder of terminal_input.h, plays the speaker through the audio device (or on
 // the clock when there is none), sleeps in poll() while the course only spins, and gives the
 // terminal back as it found it on every way out: normal end, fatal error, F12 Q, the ending
-// signals, a crash signal, and a stop (SIGTSTP) until it continues.
+// signals, a crash signal, and a stop (SIGTSTP) until it continues. While the terminal is too
+// small for the grid (it is asked to grow at start), and while the start card says how to quit
+// (when no status line will), the machine stands still. Its own words are terminal_notices.h's.
 //
 // For tests and diagnosis, off unless set: ZEB_KEY_LOG names a file that gets every key event
 // given to the machine (one a line: "make 42", "break 58", "make 81 extended", "make 30 char
 // 65"); ZEB_SCREEN_DUMP names a file that holds the machine's screen as last drawn (a line
-// "blink B cursor V ROW COLUMN", then 25 lines of 80 cells, each four hex digits of character
-// and attribute), replaced whole at every frame.
+// "blink B cursor V ROW COLUMN time SECONDS", the machine's time, then 25 lines of 80 cells, each
+// four hex digits of character and attribute), replaced whole at every frame that changed it.
 #include "interactive.h"
 
 #include <fcntl.h>
@@ -37,6 +39,7 @@
 #include "platform/host/host_hints.h"
 #include "platform/host/realtime.h"
 #include "platform/host/terminal_input.h"
+#include "platform/host/terminal_notices.h"
 #include "platform/host/terminal_output.h"
 #include "platform/settings.h"
 
@@ -78,7 +81,9 @@ struct TerminalHost {
     ShownScreen shown{};
     int rows = 0;
     int columns = 0;
-    bool tooSmallShown = false;
+    bool tooSmallShown = false; // the host's own screen (too small, the start card) is drawn
+    bool startCardPending = false; // no status line says how to quit: the card says it first
+    bool drawnPrefixMenu = false; // the frame on the terminal shows what F12's letters do
     uint64_t drawnGeneration = ~0ull;
     uint32_t drawnBlinkStep = ~0u; // the frame count in cursor blink steps, when drawn
     int64_t lastFrameNanos = -nanosPerFrame;
@@ -449,7 +454,8 @@ void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& item
     }
 }
 
-void readInput(TerminalHost& h, Machine& m, int64_t now)
+// What the terminal has sent since the last look, decoded.
+std::vector<InputItem> takeInput(TerminalHost& h, int64_t now)
 {
     std::vector<InputItem> items;
     if (!h.typedAhead.empty()) {
@@ -474,7 +480,12 @@ void readInput(TerminalHost& h, Machine& m, int64_t now)
         flushPendingInput(h.decoder, items);
         h.pendingSinceNanos = -1;
     }
-    handleItems(h, m, items, now);
+    return items;
+}
+
+void readInput(TerminalHost& h, Machine& m, int64_t now)
+{
+    handleItems(h, m, takeInput(h, now), now);
 }
 
 void releaseEverything(TerminalHost& h, Machine& m)
@@ -498,8 +509,9 @@ void dumpScreen(const TerminalHost& h, const Machine& m)
     FILE* file = std::fopen(temporary.c_str(), "w");
     if (!file) return;
     const VideoState& v = m.video;
-    std::fprintf(file, "blink %d cursor %d %d %d\n", v.blinkEnabled ? 1 : 0, v.cursorVisible ? 1 : 0,
-        v.cursorRow, v.cursorColumn);
+    std::fprintf(file, "blink %d cursor %d %d %d time %.3f\n", v.blinkEnabled ? 1 : 0,
+        v.cursorVisible ? 1 : 0, v.cursorRow, v.cursorColumn,
+        static_cast<double>(realtimeNanos(h.clock)) / 1e9);
     for (int row = 1; row <= screenRows; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             const Cell& cell = cellAt(m, row, column);
@@ -510,21 +522,29 @@ void dumpScreen(const TerminalHost& h, const Machine& m)
     if (std::fclose(file) == 0) std::rename(temporary.c_str(), h.screenDump.c_str());
 }
 
+bool tooSmall(const TerminalHost& h)
+{
+    return h.rows < screenRows || h.columns < screenColumns;
+}
+
+bool statusLineShown(const TerminalHost& h)
+{
+    return h.statusWanted && h.rows > screenRows;
+}
+
 void drawScreen(TerminalHost& h, Machine& m, int64_t now)
 {
-    const bool tooSmall = h.rows < screenRows || h.columns < screenColumns;
-    if (tooSmall) {
-        if (!h.tooSmallShown) writeAll(h, tooSmallSequence(h.rows, h.columns));
-        h.tooSmallShown = true;
-        h.shown.valid = false;
-        h.drawnGeneration = m.generation;
-        return;
-    }
+    if (tooSmall(h)) return; // the machine stands still meanwhile (holdMachine)
     h.tooSmallShown = false;
     const uint32_t frameCounter = frameCounterAt(now);
     TerminalFrame frame = frameOfMachine(m, h.look, frameCounter);
-    const bool status = h.statusWanted && h.rows > screenRows;
-    if (status) fillStatusLine(frame, m.ports.lockLights, h.statusNotice);
+    if (statusLineShown(h)) {
+        fillStatusLine(
+            frame, StatusLine{m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix});
+    } else if (h.decoder.f12Prefix) {
+        overlayPrefixMenu(frame);
+    }
+    h.drawnPrefixMenu = h.decoder.f12Prefix;
     h.encoder.originRow = (h.rows - frame.rows) / 2 + 1;
     h.encoder.originColumn = (h.columns - screenColumns) / 2 + 1;
     h.anyBlinking = m.video.blinkEnabled &&
@@ -546,7 +566,8 @@ void updateScreen(TerminalHost& h, Machine& m, int64_t now, bool beforeSleep)
         h.shown.valid = false;
         h.tooSmallShown = false;
     }
-    const bool changed = m.generation != h.drawnGeneration || !h.shown.valid;
+    const bool changed =
+        m.generation != h.drawnGeneration || !h.shown.valid || h.drawnPrefixMenu != h.decoder.f12Prefix;
     const bool blinkStep = frameCounterAt(now) / cursorBlinkFrames != h.drawnBlinkStep;
     if (!changed && !blinkStep) return;
     if (!beforeSleep && now - h.lastFrameNanos < nanosPerFrame) return;
@@ -612,13 +633,54 @@ void handleSignals(TerminalHost& h, Machine& m)
     }
 }
 
+// --- Standing still ---------------------------------------------------------------------------
+
+// While the host shows a screen of its own (the terminal too small for the grid, the start card),
+// the machine stands still: its clock stops, and with it its waits, its tick and the speaker on
+// the clock; the audio device holds its timeline; keys go nowhere, except that F12 Q quits and
+// any key takes the start card away. It goes on where it stopped.
+void holdMachine(TerminalHost& h, Machine& m)
+{
+    if (!tooSmall(h) && !h.startCardPending) return;
+    releaseEverything(h, m); // keys held now would stay down for ever
+    pauseRealtimeClock(h.clock);
+    pauseAudio(h.audio, true);
+    std::string drawn;
+    for (;;) {
+        handleSignals(h, m);
+        const bool small = tooSmall(h);
+        if (!small && (!h.startCardPending || statusLineShown(h))) break;
+        const std::string screen =
+            small ? tooSmallSequence(h.rows, h.columns) : startCardSequence(h.rows, h.columns);
+        if (!h.tooSmallShown || screen != drawn) writeAll(h, screen);
+        h.tooSmallShown = true;
+        drawn = screen;
+        if (h.outputBroken) throw RunEnded{128 + SIGHUP};
+        pollfd waits[2] = {{h.input, POLLIN, 0}, {h.wakePipe[0], POLLIN, 0}};
+        poll(waits, 2, 250);
+        if (waits[1].revents & POLLIN) drainWakePipe(h);
+        for (const InputItem& item : takeInput(h, realtimeNanos(h.clock))) {
+            if (item.kind == InputKind::quit) throw RunEnded{0};
+            if (item.kind == InputKind::key && !item.event.release && !small) h.startCardPending = false;
+        }
+    }
+    h.startCardPending = false;
+    h.decoder.pending.clear(); // a lone Esc of the wait is no key of the course's
+    h.pendingSinceNanos = -1;
+    resumeRealtimeClock(h.clock);
+    pauseAudio(h.audio, false);
+    h.shown.valid = false;
+    h.tooSmallShown = false;
+}
+
 // --- The host table ---------------------------------------------------------------------------
 
 void terminalPoll(void* self, Machine& m, int idlePolls)
 {
     auto& h = *static_cast<TerminalHost*>(self);
-    int64_t now = realtimeNanos(h.clock);
     handleSignals(h, m);
+    holdMachine(h, m);
+    int64_t now = realtimeNanos(h.clock);
     const bool idle = idlePolls >= idlePollsBeforeSleep;
     if (idle || now - h.lastInputNanos >= inputCheckNanos || !h.typedAhead.empty()) {
         readInput(h, m, now);
@@ -762,6 +824,10 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     signalState.armed = 1;
     detectCapabilities(h);
     setUpTerminal(h, true);
+    // One row short (80x24 is the usual default) or narrower: ask the terminal to grow first;
+    // the machine stands still until it is large enough (holdMachine).
+    if (tooSmall(h)) writeAll(h, growRequestSequence(h.rows, h.columns));
+    h.startCardPending = !statusLineShown(h);
 
     m.host = Host{&h, terminalPoll, terminalNow, nullptr, terminalNotice};
     if (options.audio) {

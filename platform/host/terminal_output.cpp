@@ -97,6 +97,8 @@ std::string sgrChange(
     return parameters.empty() ? std::string() : csi(parameters + "m");
 }
 
+} // namespace
+
 void putText(TerminalFrame& frame, int row, int& column, std::string_view utf8, uint32_t ink, uint32_t paper)
 {
     std::u32string characters;
@@ -108,8 +110,6 @@ void putText(TerminalFrame& frame, int row, int& column, std::string_view utf8, 
         ++column;
     }
 }
-
-} // namespace
 
 bool characterBlinkShown(uint32_t frameCounter)
 {
@@ -154,45 +154,6 @@ TerminalFrame frameOfMachine(const Machine& m, const LookOptions& options, uint3
         cursorLinesShow(v.cursorStartLine, v.cursorStopLine, options.monochrome);
     frame.border = options.monochrome ? black : colourPalette[v.borderColour & 0x0F];
     return frame;
-}
-
-void fillStatusLine(TerminalFrame& frame, uint8_t lockLights, std::string_view noticeUtf8)
-{
-    constexpr uint32_t stripPaper = 0x1C1C1C;
-    constexpr uint32_t stripText = 0xAAAAAA;
-    constexpr uint32_t stripKeys = 0xFFFFFF;
-    constexpr uint32_t lampOn = 0x55FF55;
-    constexpr uint32_t lampOffPaper = 0x383838;
-    constexpr uint32_t lampOffText = 0x808080;
-    const int row = screenRows + 1;
-    frame.rows = row;
-    for (int column = 1; column <= screenColumns; ++column) {
-        frame.cells[(row - 1) * screenColumns + (column - 1)] =
-            TerminalCell{U' ', stripText, stripPaper, false};
-    }
-    int column = 1;
-    const struct {
-        std::string_view name;
-        uint8_t bit;
-    } lamps[] = {{" Num ", numLight}, {" Caps ", capsLight}, {" Scrl ", scrollLight}};
-    for (const auto& lamp : lamps) {
-        const bool on = (lockLights & lamp.bit) != 0;
-        putText(frame, row, column, lamp.name, on ? black : lampOffText, on ? lampOn : lampOffPaper);
-        ++column;
-    }
-    if (!noticeUtf8.empty()) {
-        putText(frame, row, column, noticeUtf8, 0xFFFF55, stripPaper);
-        return;
-    }
-    const struct {
-        std::string_view key;
-        std::string_view what;
-    } keys[] = {
-        {"PgDn/PgUp", " page  "}, {"Alt+PgDn/PgUp", " section  "}, {"Esc", " sound  "}, {"F12 Q", " quit"}};
-    for (const auto& key : keys) {
-        putText(frame, row, column, key.key, stripKeys, stripPaper);
-        putText(frame, row, column, key.what, stripText, stripPaper);
-    }
 }
 
 std::string encodeFrame(const TerminalFrame& wanted, ShownScreen& shown, const EncoderSettings& settings)
@@ -323,25 +284,6 @@ std::string paletteLoadSequence(const std::array<uint32_t, 16>& palette)
 std::string paletteResetSequence()
 {
     return "\x1b]104\x1b\\";
-}
-
-std::string tooSmallSequence(int terminalRows, int terminalColumns)
-{
-    const std::string lines[] = {
-        "ZEB Primer needs a terminal of 80 columns and 25 rows.",
-        "This one has " + std::to_string(terminalColumns) + " columns and " + std::to_string(terminalRows) +
-            " rows.",
-        "Make it larger to go on; F12 then Q quits.",
-    };
-    std::string out = csi("?25l") + csi("0m") + csi("2J");
-    const int first = std::max(1, (terminalRows - 3) / 2 + 1);
-    for (int i = 0; i < 3 && first + i <= terminalRows; ++i) {
-        const int width = std::max(terminalColumns, 1);
-        const std::string text = lines[i].substr(0, static_cast<size_t>(width));
-        const int column = std::max(1, (width - static_cast<int>(text.size())) / 2 + 1);
-        out += cursorTo(first + i, column) + text;
-    }
-    return out;
 }
 
 } // namespace zeb

@@ -95,9 +95,8 @@ CursorShape cursorShapeOf(int startLine, int stopLine, bool monochrome);
 // False when the scan lines draw nothing (a start line past the cell's last line).
 bool cursorLinesShow(int startLine, int stopLine, bool monochrome);
 
-// The status line under the grid: the three lock lights, then the notice, or the course's keys
-// when there is no notice.
-void fillStatusLine(TerminalFrame& frame, uint8_t lockLights, std::string_view noticeUtf8);
+// Writes UTF-8 text into a row of the frame from `column` on (moved past it), cut at the edge.
+void putText(TerminalFrame& frame, int row, int& column, std::string_view utf8, uint32_t ink, uint32_t paper);
 
 // The bytes that bring the terminal from `shown` to `wanted`; `shown` becomes `wanted`. Only
 // cells that changed are written, and only the colour changes between them. Empty when
@@ -114,8 +113,5 @@ int nearestPaletteEntry(uint32_t rgb, const std::array<uint32_t, 16>& palette);
 // OSC 4 loading the terminal's 16 entries (in its order), and OSC 104 giving the terminal its own colours back.
 std::string paletteLoadSequence(const std::array<uint32_t, 16>& palette);
 std::string paletteResetSequence();
-
-// The notice for a terminal smaller than the grid, centred on a cleared screen.
-std::string tooSmallSequence(int terminalRows, int terminalColumns);
 
 } // namespace zeb
