@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,26 @@ std::string readText(const fs::path& path)
     std::ostringstream all;
     all << file.rdbuf();
     return all.str();
+}
+
+// A process and all its descendants, as /proc lists them now.
+std::vector<pid_t> processTree(pid_t root)
+{
+    std::vector<pid_t> all = {root};
+    for (size_t at = 0; at < all.size(); ++at) {
+        const std::string pid = std::to_string(all[at]);
+        std::istringstream children(readText("/proc/" + pid + "/task/" + pid + "/children"));
+        for (pid_t child = 0; children >> child;) all.push_back(child);
+    }
+    return all;
+}
+
+// Gone, or a zombie that only waits to be reaped.
+bool processEnded(pid_t pid)
+{
+    const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t nameEnd = stat.rfind(')');
+    return nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") Z") == 0;
 }
 
 // --- The machine's screen, as the host's ZEB_SCREEN_DUMP file gives it ------------------------
@@ -282,6 +303,7 @@ class TerminalInTmux : public ::testing::Test {
 protected:
     fs::path folder;
     std::string socket;
+    pid_t panePid = -1;
     pid_t programPid = -1;
 
     void SetUp() override
@@ -302,13 +324,21 @@ protected:
 
     void TearDown() override
     {
-        if (!socket.empty()) tmux({"kill-server"});
-        // The last run, ended by the server's going, may still be writing into the folder (its
-        // kept place) for a moment: wait until it is gone.
-        if (programPid > 0) waitFor([&] { return kill(programPid, 0) != 0; }, 10s);
-        std::error_code error;
-        if (!folder.empty())
-            waitFor([&] { return fs::remove_all(folder, error) != static_cast<std::uintmax_t>(-1); }, 5s);
+        if (!socket.empty()) endPane({"kill-server"});
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    // Runs the tmux command that takes the pane away, and waits until the processes that ran in
+    // it have ended: the course writes its dump and its kept place into the folder as it goes.
+    void endPane(const std::vector<std::string>& command)
+    {
+        const std::vector<pid_t> processes = panePid > 0 ? processTree(panePid) : std::vector<pid_t>{};
+        tmux(command);
+        for (pid_t pid : processes) kill(pid, SIGCONT); // a stopped one takes its hangup too
+        EXPECT_TRUE(
+            waitFor([&] { return std::all_of(processes.begin(), processes.end(), processEnded); }, 15s))
+            << "the pane's processes did not end";
+        panePid = -1;
     }
 
     std::string tmux(std::vector<std::string> arguments)
@@ -326,7 +356,7 @@ protected:
     // Starts the course at page 2 of section 2 in a 100x30 pane, and waits for its screen.
     void startCourse(const PaneRun& run)
     {
-        tmux({"kill-session", "-t", "zeb"});
+        endPane({"kill-session", "-t", "zeb"});
         fs::remove(dumpPath());
         std::vector<std::string> command = {"new-session", "-d", "-s", "zeb", "-x", "100", "-y", "30", "env",
             "ZEB_SCREEN_DUMP=" + dumpPath().string(), "ZEB_KEY_LOG=" + keyLogPath().string(),
@@ -342,6 +372,7 @@ protected:
         }
         command.insert(command.end(), run.options.begin(), run.options.end());
         tmux(command);
+        panePid = std::atoi(tmux({"display", "-p", "-t", "zeb", "#{pane_pid}"}).c_str());
         // No status line says how to quit: the start card does, until a key.
         ASSERT_TRUE(
             waitFor([&] { return capture(false).find("Press a key to begin.") != std::string::npos; }, 15s))
@@ -350,7 +381,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return machineShowsSomething(); }, 15s))
             << "the course did not draw; the pane shows:\n"
             << capture(false);
-        const int panePid = std::atoi(tmux({"display", "-p", "-t", "zeb", "#{pane_pid}"}).c_str());
         programPid = panePid;
         if (run.throughShell) {
             // The program is the shell's child.
@@ -690,12 +720,16 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
     const std::string display = ":" + number.substr(0, number.find('\n'));
     pid_t kitty = -1;
     auto cleanUp = [&] {
+        // The course in kitty writes into the folder until it has ended.
+        const std::vector<pid_t> inKitty = kitty > 0 ? processTree(kitty) : std::vector<pid_t>{};
         for (pid_t pid : {kitty, xvfb}) {
             if (pid > 0) {
                 kill(pid, SIGTERM);
                 waitpid(pid, nullptr, 0);
             }
         }
+        EXPECT_TRUE(waitFor([&] { return std::all_of(inKitty.begin(), inKitty.end(), processEnded); }, 15s))
+            << "the course in kitty did not end";
         fs::remove_all(folder);
     };
     if (number.empty()) {
@@ -704,9 +738,9 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
     }
 
     kitty = startProgram({"env", "DISPLAY=" + display, "ZEB_KEY_LOG=" + keyLog.string(),
-        "SDL_AUDIODRIVER=dummy", "kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
-        "initial_window_width=1100", "-o", "initial_window_height=700", "-e", programPath().string(),
-        "--host", "terminal", "--start", "2.2", "--printer", "none"});
+        "SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (folder / "state").string(), "kitty", "--config", "NONE",
+        "-o", "remember_window_size=no", "-o", "initial_window_width=1100", "-o", "initial_window_height=700",
+        "-e", programPath().string(), "--host", "terminal", "--start", "2.2", "--printer", "none"});
     const bool started = waitFor([&] { return fs::exists(keyLog); }, 20s);
     std::string window;
     if (started) {
