@@ -500,6 +500,54 @@ template <typename Fixture> void expectLargeFourByThreeWindow(Fixture& test, int
 
 // The printer lesson's last page in real time: it prints its lines, then Shift+PrtSc, as the
 // window takes it from the keyboard, sends them to the printer file.
+TEST_F(WindowHostTest, TypingLessonSeesShiftHeldAndReleased)
+{
+    // Page 6 of the typing lesson, Caps Lock on: the letter-case light goes out while Shift is
+    // held, and the letter typed then is small. Run once ending with Shift held, once after
+    // its release.
+    const auto traceShows = [&](const std::string& what) {
+        std::ifstream in(folder / "trace.txt");
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all.find(what) != std::string::npos;
+    };
+    const auto row = [](const Machine& machine, int number, int from, int to) {
+        std::string text;
+        for (int column = from; column <= to; ++column)
+            text += static_cast<char>(cellAt(machine, number, column).character);
+        return text;
+    };
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "Shift released" : "Shift held");
+        Machine m;
+        Options options = windowOptions();
+        options.startSection = 5;
+        options.startPage = 6;
+        fs::remove(folder / "trace.txt");
+        const int status = runWindowSession(
+            options, m,
+            [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return traceShows(" mode 8"); }, 60s)); // the lesson typed
+                xdotool({"key", "Caps_Lock"});
+                std::this_thread::sleep_for(300ms);
+                xdotool({"keydown", "Shift_L"});
+                std::this_thread::sleep_for(300ms);
+                xdotool({"key", "a"});
+                std::this_thread::sleep_for(300ms);
+                if (release) {
+                    xdotool({"keyup", "Shift_L"});
+                    std::this_thread::sleep_for(300ms);
+                    xdotool({"key", "b"});
+                    std::this_thread::sleep_for(300ms);
+                }
+            });
+        if (!release) xdotool({"keyup", "Shift_L"});
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(row(m, 20, 8, 26), release ? "  CAPITAL LETTERS  " : "   small letters   ");
+        EXPECT_EQ(row(m, 12, 8, 9), release ? "aB" : "a ");
+    }
+}
+
 TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
 {
     Machine m;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "host_hints.h"
 #include "platform/errors.h"
@@ -61,6 +62,41 @@ void pumpEvents(WindowHost& h, Machine& m, int64_t now)
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(h, m, event, now);
     if (h.pending.active && now >= h.pending.deadlineNanos) flushPendingKey(h, m);
+}
+
+// True when the renderer draws through an OpenGL that runs on the processor (Mesa's llvmpipe,
+// softpipe or swrast: no graphics hardware, as under Xvfb or in many virtual machines).
+bool rendersOnProcessorGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).find("opengl") != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned glRendererName = 0x1F01;
+    const unsigned char* name = getString(glRendererName);
+    if (!name) return false;
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    return text.find("llvmpipe") != std::string_view::npos ||
+        text.find("softpipe") != std::string_view::npos ||
+        text.find("Software Rasterizer") != std::string_view::npos;
+}
+
+// The window's renderer. An OpenGL without graphics hardware spends several times the processor
+// time of SDL's own software renderer on the one texture we show (a frame of the typing
+// lesson's animation: about 4.5 ms against 1), so the software renderer takes its place, unless
+// SDL_RENDER_DRIVER asks for a renderer by name.
+SDL_Renderer* createRenderer(SDL_Window* window)
+{
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    const char* wanted = std::getenv("SDL_RENDER_DRIVER");
+    if (!renderer || (wanted && *wanted) || !rendersOnProcessorGl(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
 
 void windowPoll(void* self, Machine& m, int idlePolls)
@@ -174,7 +210,7 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     h.window =
         SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!h.window) return 2;
-    h.renderer = SDL_CreateRenderer(h.window, -1, 0);
+    h.renderer = createRenderer(h.window);
     if (!h.renderer) return 2;
     SDL_SetWindowMinimumSize(h.window, imageWidth / 2, imageHeight / 2);
     available = true;
