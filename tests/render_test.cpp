@@ -397,6 +397,51 @@ TEST_F(RenderTest, LockLightsAndNoticeShowInTheStripOnly)
     EXPECT_EQ(image.height, textAreaHeight + 2 * options.borderPixels);
 }
 
+// The strip's right end always says how to quit, whatever notice or awaited key comes before it;
+// the awaited key's hint and F12's letters change the strip only; and a frame drawn again in
+// parts (rows, then the strip) is the same picture as one drawn whole.
+TEST_F(RenderTest, TheStripKeepsItsQuitKeysAndChangesAloneForHints)
+{
+    render();
+    const Image plain = image;
+    const int stripTop = textAreaHeight + 2 * options.borderPixels;
+    const int quitWidth = 21 * 8 + 4; // "F12 keys  F12 Q quits" and the margin
+    auto rightEnd = [&](const Image& picture) {
+        std::vector<uint32_t> pixels;
+        for (int y = stripTop; y < picture.height; ++y)
+            for (int x = picture.width - quitWidth; x < picture.width; ++x)
+                pixels.push_back(picture.pixels[static_cast<size_t>(y) * picture.width + x]);
+        return pixels;
+    };
+    for (AwaitedKey key : {AwaitedKey::ctrlAltDel, AwaitedKey::printScreen, AwaitedKey::ctrlBreak}) {
+        options.awaitedKey = key;
+        options.notice = std::string(300, 'x');
+        render();
+        const Difference d = differenceOf(plain, image, stripTop);
+        EXPECT_FALSE(d.outsideRows);
+        EXPECT_GE(d.first, 0);
+        EXPECT_EQ(rightEnd(image), rightEnd(plain)) << "the quit keys keep their place";
+    }
+    options = RenderOptions{};
+    options.prefixMenu = true;
+    render();
+    const Difference menu = differenceOf(plain, image, stripTop);
+    EXPECT_FALSE(menu.outsideRows);
+    EXPECT_GE(menu.first, 0);
+
+    // Drawn in parts: the rows, then the strip, over an older picture.
+    options = RenderOptions{};
+    render();
+    const Image before = image;
+    cellAt(machine, 7, 9) = Cell{'Z', 0x1E};
+    options.awaitedKey = AwaitedKey::ctrlAltDel;
+    Image parts = before;
+    renderRows(machine, font, options, 0, 7, 7, parts);
+    renderStrip(machine, font, options, parts);
+    render();
+    EXPECT_EQ(parts.pixels, image.pixels);
+}
+
 // --- PNG files ------------------------------------------------------------------------------
 
 struct PngFile {

@@ -579,6 +579,26 @@ TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
     EXPECT_EQ(readText(folder / "state" / "zebprimer" / "place"), "2.2\n");
 }
 
+// Without a sound device (ALSA asked for a card that is not there) the run says so in one line
+// of its own at the end, and nothing of the audio libraries'.
+TEST_F(TerminalInTmux, NoSoundDeviceIsOneLineOfOurOwn)
+{
+    PaneRun run{{"COLORTERM=truecolor", "SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"}, {}, true};
+    run.shellScript = "\"$0\" \"$@\"; echo \"status=$?\"; sleep 60";
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    tmux({"send-keys", "-t", "zeb", "F12", "q"});
+    ASSERT_TRUE(waitFor([&] { return capture(false).find("status=") != std::string::npos; }, 15s));
+    std::vector<std::string> lines;
+    std::istringstream shown(capture(false));
+    for (std::string line; std::getline(shown, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    const std::vector<std::string> expected = {"no sound device: the course goes on without sound",
+        "zebprimer: to go on where you stopped: zebprimer --continue", "status=0"};
+    EXPECT_EQ(lines, expected);
+}
+
 TEST_F(TerminalInTmux, EveryWayOutRestoresTheTerminal)
 {
     struct Exit {

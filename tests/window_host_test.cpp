@@ -25,6 +25,7 @@
 #include "platform/host/font.h"
 #include "platform/host/interactive.h"
 #include "platform/host/render.h"
+#include "platform/host/window_host.h"
 #include "platform/resident.h"
 #include "system_helpers.h"
 
@@ -596,6 +597,47 @@ TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
 TEST_F(LargeScreenWindowTest, DefaultWindowFillsMostOfAFullHdScreen)
 {
     expectLargeFourByThreeWindow(*this, 1080);
+}
+
+// The first window on desktops of several sizes (their usable areas), and where --sharp keeps
+// 4:3 with whole multiples and where it cannot (the strip then says so).
+TEST(WindowPlacement, OpensLargeWithItsShapeAndSharpSaysWhenItDropsFourByThree)
+{
+    const int imageWidth = renderedWidth(RenderOptions{}), imageHeight = renderedHeight(RenderOptions{});
+    ASSERT_EQ(imageWidth, 752);
+    ASSERT_EQ(imageHeight, 452);
+    struct Case {
+        int usableWidth, usableHeight;
+        Aspect aspect;
+        bool sharp;
+        int width, height;
+        bool aspectKept;
+    };
+    const Case cases[] = {
+        {1920, 1080, Aspect::fourByThree, false, 1131, 918, true}, // was 752x610
+        {1280, 1024, Aspect::fourByThree, false, 1072, 870, true},
+        {1920, 1080, Aspect::square, false, 1527, 918, true},
+        {1024, 600, Aspect::fourByThree, false, 629, 510, true}, // a small screen: scaled down
+        {1920, 1080, Aspect::fourByThree, true, 1504, 904, false}, // 2x2: square pixels
+        {2560, 1600, Aspect::fourByThree, true, 1504, 1356, true}, // 2x3: near 4:3
+        {1920, 1080, Aspect::square, true, 1504, 904, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.usableWidth) + "x" + std::to_string(c.usableHeight) +
+            (c.sharp ? " sharp" : "") + (c.aspect == Aspect::square ? " square" : ""));
+        Options options;
+        options.aspect = c.aspect;
+        options.sharpScaling = c.sharp;
+        int width = 0, height = 0;
+        initialWindowSize(options, c.usableWidth, c.usableHeight, imageWidth, imageHeight, width, height);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        bool kept = false;
+        const SDL_Rect placed = pictureRect(width, height, imageWidth, imageHeight, c.aspect, c.sharp, &kept);
+        EXPECT_EQ(kept, c.aspectKept);
+        EXPECT_EQ(placed.w, width) << "the picture fills the window it opened";
+        EXPECT_EQ(placed.h, height);
+    }
 }
 
 } // namespace
