@@ -119,6 +119,12 @@ screen
     const auto events = test::traceEvents(run.trace);
     EXPECT_FALSE(test::eventsOf(events, "page", "5 2").empty());
     EXPECT_TRUE(test::eventsOf(events, "mode", "8").empty()) << "page 2 reads no keys";
+    // On a colour display the section turns character blinking on through the attribute
+    // controller.
+    const auto ports = test::eventsOf(events, "port");
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].arguments, "0x3C0 0x30");
+    EXPECT_EQ(ports[1].arguments, "0x3C1 0x08");
 }
 
 TEST(KeyboardLesson, KeysWaitForTheDemonstrationOrPageFour)
@@ -145,6 +151,25 @@ screen
     EXPECT_FALSE(shows(screens[0], "abc"));
     EXPECT_EQ(areaRow(screens[1], 11), "abcxyz");
     EXPECT_TRUE(shows(screens[1], "small letters"));
+}
+
+TEST(KeyboardLesson, FunctionKeysDoNothingBeforePageSeventeen)
+{
+    const HeadlessResult run = runAndKeep("function_keys_early", lessonPage(16), R"(
+until then try Scroll Lock with Up. within 30
+wait 0.5
+screen
+press F1 F2 F3 F4 F5 F6 F7 F8 F9 F10
+wait 3
+screen
+)");
+    const auto screens = screensOf(run.screens);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0], screens[1]);
+    const auto events = test::traceEvents(run.trace);
+    EXPECT_TRUE(test::eventsOf(events, "music").empty());
+    EXPECT_TRUE(test::eventsOf(events, "print").empty());
+    EXPECT_EQ(test::eventsOf(events, "mode", "1").size(), 2u) << "start-up and the demonstration only";
 }
 
 TEST(KeyboardLesson, EnteringBackwardsShowsTheWholeScreenOnPageThirtyTwo)
@@ -196,6 +221,7 @@ screen
     const auto screens = screensOf(run.screens);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(areaRow(screens[0], 12), "ABc");
+    EXPECT_TRUE(test::eventsOf(test::traceEvents(run.trace), "port").empty()) << "no port on monochrome";
 }
 
 TEST(KeyboardLesson, TypingByTheComputerStartsAgainAtTheTopAfterLineFiftyFive)
@@ -379,6 +405,65 @@ TEST(KeyboardLesson, TheAnimationsIntervalsAndItsPagesByPhase)
     EXPECT_EQ(intervals[4], 0.2f);
     const std::vector<int> pages(AnimationFrames::pages.begin(), AnimationFrames::pages.end());
     EXPECT_EQ(std::vector<int>(pages.begin(), pages.begin() + 6), (std::vector<int>{35, 34, 2, 2, 34, 35}));
+}
+
+TEST(KeyboardLesson, TheAnimationOnTheClock)
+{
+    // The animation step as the practice loop calls it, on the tick clock: each page of the
+    // table names a unit of its own number, so the unit drawn last tells the frame's page.
+    Machine m;
+    test::FakeHost host;
+    attachFakeHost(m, host);
+    Course c(m);
+    for (int page : {2, 34, 35, 36, 37, 38}) {
+        c.tables.pageTable[10 * (page - 1)] = static_cast<int16_t>(page);
+        c.tables.unitTable[unitRecordWords * (page - 1)] = 1; // a rectangle on row 1
+    }
+    c.engine.page = 24;
+    AnimationState a;
+    resetAnimation(c, a);
+    toggleAnimation(c, a);
+    struct Drawn {
+        double at;
+        int page;
+        int phase;
+    };
+    std::vector<Drawn> drawn;
+    float lastMark = -1;
+    while (drawn.size() < 2 * (22 * 6 + 12 + 23 * 7 + 9) + 30) {
+        animationStep(c, a);
+        if (a.animationMark != lastMark) {
+            lastMark = a.animationMark;
+            drawn.push_back(
+                {static_cast<double>(host.nowNanos) / 1e9, c.tables.params.unit, a.animationPhase});
+        }
+        EXPECT_EQ(c.engine.page, 24) << "the page is put back";
+        pollHost(m);
+    }
+    // Phase 1: a frame a tick, 22 cycles the first time; phase 2 follows at once, a frame every
+    // 0.2 s (four ticks); phase 3 every 0.07 s (two ticks), 23 cycles; phase 4 as phase 2; then
+    // phase 1 again, 23 cycles this time.
+    const double tick = 65536.0 / 1193180;
+    const auto gap = [&](size_t i) { return (drawn[i].at - drawn[i - 1].at) / tick; };
+    size_t i = 0;
+    for (i = 2; i < 132; ++i) ASSERT_NEAR(gap(i), 1, 0.05) << i;
+    EXPECT_EQ(drawn[131].phase, 1);
+    EXPECT_EQ(drawn[132].phase, 2);
+    EXPECT_EQ(drawn[132].page, 36);
+    EXPECT_NEAR(gap(132), 1, 0.05);
+    for (i = 133; i < 144; ++i) ASSERT_NEAR(gap(i), 4, 0.05) << i;
+    EXPECT_EQ(drawn[144].phase, 3);
+    EXPECT_EQ(drawn[144].page, 38);
+    for (i = 145; i < 144 + 161; ++i) ASSERT_NEAR(gap(i), 2, 0.05) << i;
+    EXPECT_EQ(drawn[305].phase, 4);
+    EXPECT_EQ(drawn[305].page, 36); // frame 25 again
+    const size_t secondPhaseOne = 305 + 9;
+    EXPECT_EQ(drawn[secondPhaseOne].phase, 1);
+    EXPECT_EQ(drawn[secondPhaseOne + 23 * 6 - 1].phase, 1);
+    EXPECT_EQ(drawn[secondPhaseOne + 23 * 6].phase, 2);
+    std::vector<int> pages;
+    for (size_t k = 0; k < 6; ++k) pages.push_back(drawn[k].page);
+    EXPECT_EQ(pages, (std::vector<int>{35, 34, 2, 2, 34, 35}));
 }
 
 TEST(KeyboardLesson, F7OffAndOnInPhaseThreeGoesOnWithTheNextFrame)
