@@ -245,6 +245,17 @@ TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
     EXPECT_EQ(frame.rows, 25);
     EXPECT_EQ(rowText(frame, 25).rfind("F12 then:", 0), 0u);
     EXPECT_NE(rowText(frame, 25).find("Q quit"), std::string::npos);
+
+    // The F12 key for an awaited key goes at the end of the last row where the page leaves it
+    // blank, and nowhere else.
+    TerminalFrame blank;
+    EXPECT_TRUE(overlayAwaitedKey(blank, AwaitedKey::ctrlAltDel));
+    EXPECT_EQ(rowText(blank, 25), std::string(55, ' ') + "F12 D gives Ctrl+Alt+Del ");
+    TerminalFrame written;
+    written.cells[24 * screenColumns + 70].glyph = U'x';
+    EXPECT_FALSE(overlayAwaitedKey(written, AwaitedKey::ctrlBreak));
+    EXPECT_EQ(rowText(written, 25), std::string(70, ' ') + "x" + std::string(9, ' '));
+    EXPECT_FALSE(overlayAwaitedKey(blank, AwaitedKey::none));
 }
 
 TEST(TerminalScreen, TooSmallNoticeStartCardAndGrowRequest)

@@ -543,6 +543,8 @@ void drawScreen(TerminalHost& h, Machine& m, int64_t now)
             frame, StatusLine{m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix});
     } else if (h.decoder.f12Prefix) {
         overlayPrefixMenu(frame);
+    } else {
+        overlayAwaitedKey(frame, m.awaitedKey);
     }
     h.drawnPrefixMenu = h.decoder.f12Prefix;
     h.encoder.originRow = (h.rows - frame.rows) / 2 + 1;

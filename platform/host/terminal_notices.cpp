@@ -172,6 +172,22 @@ void overlayPrefixMenu(TerminalFrame& frame)
     }
 }
 
+bool overlayAwaitedKey(TerminalFrame& frame, AwaitedKey key)
+{
+    const HostKeyHint hint = awaitedKeyHint(key);
+    if (hint.key.empty()) return false;
+    const int length = textLength(hint.key) + 1 + textLength(hint.what);
+    const int first = screenColumns - length; // one blank column stays at the right edge
+    for (int column = first - 1; column <= screenColumns; ++column) {
+        if (frame.cells[(screenRows - 1) * screenColumns + (column - 1)].glyph != U' ') return false;
+    }
+    int column = first;
+    putText(frame, screenRows, column, hint.key, black, 0xAAAAAA);
+    putText(frame, screenRows, column, " ", black, 0xAAAAAA);
+    putText(frame, screenRows, column, hint.what, black, 0xAAAAAA);
+    return true;
+}
+
 std::string tooSmallSequence(int terminalRows, int terminalColumns)
 {
     const int width = std::max(std::min(terminalColumns, 76), 10);

@@ -24,6 +24,9 @@ struct StatusLine {
 void fillStatusLine(TerminalFrame& frame, const StatusLine& line);
 // With no status line: what F12's letters do, over the grid's last row.
 void overlayPrefixMenu(TerminalFrame& frame);
+// With no status line: the F12 key for an awaited key at the right end of the last row, where
+// the page leaves that row blank (false, and nothing drawn, where it does not).
+bool overlayAwaitedKey(TerminalFrame& frame, AwaitedKey key);
 
 // The notice for a terminal smaller than the grid, centred on a cleared screen: the size it has,
 // that the course stands still until it is larger, how to make it larger, and how to quit.
