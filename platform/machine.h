@@ -137,7 +137,7 @@ struct PrinterSettings {
     bool announced = false; // the file's path was shown once
     bool newFile = false; // a path of our own making: created afresh, never an existing file or link
     bool created = false; // that new file exists now and is appended to
-    std::string pendingJob; // print-queue text collected until a form feed or exit
+    std::string pendingJob; // print-queue text collected until a form feed, a printout's end or exit
     int queueTimeoutMillis = 10'000; // a print-queue client that takes longer is given up
     std::string lastProblem; // the last printer problem told to the user
 };

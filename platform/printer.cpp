@@ -139,6 +139,11 @@ void printerLine(Machine& m, std::string_view text)
     traceEvent(m, "print", cp437ToUtf8(text));
 }
 
+void endPrintout(Machine& m)
+{
+    if (const int error = handOverJob(m)) raiseError(error);
+}
+
 void flushPrinter(Machine& m)
 {
     handOverJob(m);

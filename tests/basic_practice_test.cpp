@@ -14,11 +14,14 @@
 
 #include "engine/course.h"
 #include "fake_host.h"
+#include "fake_queue.h"
 #include "lessons/basic/basic_commands.h"
 #include "lessons/basic/flowing_text.h"
 #include "lessons/basic/practice_window.h"
 #include "platform/console.h"
+#include "platform/printer.h"
 #include "platform/screen_modules.h"
+#include "system_helpers.h"
 
 namespace zeb {
 namespace {
@@ -291,6 +294,27 @@ TEST(BasicCommands, ThePrinterGetsTheEffectiveProgram)
     std::string all((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
     std::remove(path.c_str());
+}
+
+// LLIST ends without a form feed: the print queue gets the listing as one job when it is done.
+// A queue that refuses it is a printer that is off: no message, and the learner types on.
+TEST(BasicCommands, ThePrintQueueGetsTheListingAsOneJobWhenItIsDone)
+{
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "refuses" : "takes it");
+        const test::FakeQueue queue(std::string(test::keepEachJob) + (refuses ? "; exit 1" : ""));
+        const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+        PracticeFixture f(11);
+        ASSERT_TRUE(parsePrinterSetting("lp", f.machine.printer));
+        f.basic.practice.typedLine = "LLIST";
+        executeTypedLine(f.course, f.basic);
+        EXPECT_EQ(queue.jobs(),
+            std::vector<std::string>{"10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n"});
+        EXPECT_EQ(f.windowLines(windowFirstRow + 1),
+            refuses ? std::vector<std::string>{} : std::vector<std::string>{"Ok"});
+        EXPECT_EQ(f.basic.practice.practiceRow, refuses ? 16 : 17);
+        EXPECT_EQ(f.host.notices.size(), refuses ? 1u : 0u);
+    }
 }
 
 TEST(BasicCommands, AnErrorAnswerAtTheBottomScrollsThreeTimes)

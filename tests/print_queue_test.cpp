@@ -1,15 +1,15 @@
 // The print queue through fake `lp` clients on PATH: one that refuses, one that fails, a slow
-// one and one that hangs; a signal during the wait; no client at all.
+// one and one that hangs; a signal during the wait; no client at all; a printout without a form
+// feed, handed over when it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "fake_host.h"
+#include "fake_queue.h"
 #include "golden.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -20,30 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder holding a fake `lp` with the given shell body; PATH gets it first.
-struct FakeQueue {
-    fs::path folder;
-    fs::path received;
-    explicit FakeQueue(const std::string& body)
-    {
-        folder = test::privateTempPath("zeb-fake-lp-" + std::to_string(counter()++));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        received = folder / "received";
-        if (body.empty()) return; // no client at all
-        const fs::path lp = folder / "lp";
-        std::ofstream(lp) << "#!/bin/sh\nOUT='" << received.string() << "'\n" << body << "\n";
-        chmod(lp.c_str(), 0755);
-    }
-    FakeQueue(const FakeQueue&) = delete;
-    FakeQueue& operator=(const FakeQueue&) = delete;
-    ~FakeQueue() { fs::remove_all(folder); }
-    static int& counter()
-    {
-        static int n = 0;
-        return n;
-    }
-};
+using test::FakeQueue;
 
 // Prints a page of `lines` lines and ejects it; the error of the form feed, or 0.
 int printPage(Machine& m, int lines)
@@ -135,6 +112,82 @@ TEST(PrintQueue, TheSameProblemIsToldOnce)
     printerLine(m, "left over");
     flushPrinter(m); // the end of the run: no error to raise, and nothing new to tell
     EXPECT_EQ(host.notices.size(), 1u);
+}
+
+// A screen copy or a listing has no form feed: its end makes it one job, then and there.
+TEST(PrintQueue, APrintoutWithoutAFormFeedIsOneJobWhenItEnds)
+{
+    const FakeQueue queue(test::keepEachJob);
+    const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+    Machine m;
+    test::FakeHost host;
+    test::attachFakeHost(m, host);
+    ASSERT_TRUE(parsePrinterSetting("lp", m.printer));
+    printerLine(m, "10 CLS");
+    printerLine(m, "20 END");
+    EXPECT_TRUE(queue.jobs().empty());
+    endPrintout(m);
+    EXPECT_EQ(queue.jobs(), std::vector<std::string>{"10 CLS\r\n20 END\r\n"});
+    endPrintout(m); // nothing new: no empty job
+    printerLine(m, "RUN");
+    endPrintout(m);
+    flushPrinter(m);
+    EXPECT_EQ(queue.jobs(), (std::vector<std::string>{"10 CLS\r\n20 END\r\n", "RUN\r\n"}));
+    EXPECT_TRUE(host.notices.empty());
+}
+
+TEST(PrintQueue, AFailingEndOfPrintoutIsThePrinterErrorOfAFormFeed)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        bool removeClient; // lp is gone by the time the printout ends
+        int error;
+    };
+    const Case cases[] = {
+        {"refuses", "cat >/dev/null; echo 'lp: Error - no such queue' >&2; exit 1", false, deviceFault},
+        {"hangs", "exec sleep 60", false, deviceTimeout},
+        {"gone", "cat >/dev/null", true, deviceUnavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FakeQueue queue(c.body);
+        // Without the system's folders once lp is gone: no other lp is found there.
+        const test::EnvironmentValue path(
+            "PATH", queue.folder.string() + (c.removeClient ? "" : ":/usr/bin:/bin"));
+        Machine m;
+        test::FakeHost host;
+        test::attachFakeHost(m, host);
+        ASSERT_TRUE(parsePrinterSetting("lp", m.printer));
+        m.printer.queueTimeoutMillis = 1000;
+        printerLine(m, "a line");
+        if (c.removeClient) fs::remove(queue.folder / "lp");
+        try {
+            endPrintout(m);
+            ADD_FAILURE() << "no error";
+        } catch (const ZebError& e) {
+            EXPECT_EQ(e.number, c.error);
+        }
+        EXPECT_EQ(host.notices.size(), 1u);
+        EXPECT_TRUE(m.printer.pendingJob.empty()); // a new attempt prints every line again
+    }
+}
+
+TEST(PrintQueue, EndingAPrintoutLeavesTheOtherPrintersAlone)
+{
+    const std::string printed = test::privateTempPath("end-of-printout.txt");
+    fs::remove(printed);
+    Machine m;
+    ASSERT_TRUE(parsePrinterSetting("file:" + printed, m.printer));
+    m.printer.announced = true;
+    printerLine(m, "one");
+    endPrintout(m);
+    EXPECT_EQ(test::readFile(printed), "one\r\n");
+    fs::remove(printed);
+    for (const char* other : {"none", "fault:paper"}) {
+        ASSERT_TRUE(parsePrinterSetting(other, m.printer));
+        EXPECT_NO_THROW(endPrintout(m)) << other;
+    }
 }
 
 void ignoreAlarm(int /*signal*/) { }

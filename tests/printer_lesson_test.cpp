@@ -1,7 +1,7 @@
 // The printer lesson on the headless host: page 2's printer at work (the head's places, the
 // feeds, the clicks), a printing page with a short line list, a page left while it prints, the
 // monochrome display that writes no port, the sound switched off, and the screen copy of page 9
-// with its printer file, its way out and its printer faults. Each run keeps its screens and
+// with its printer file, its way out, its printer faults and the print queue. Each run keeps its screens and
 // trace as golden files; the checks name what each run must show.
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fake_queue.h"
 #include "golden.h"
 #include "platform/course_files.h"
 #include "platform/printer.h"
 #include "platform/resident.h"
 #include "scripted_course.h"
+#include "system_helpers.h"
 
 namespace zeb {
 namespace {
@@ -463,6 +465,57 @@ wait 0.5
     EXPECT_EQ(copy.rfind("Copying the screen", 0), 0u) << copy;
     EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 10); // nine lines and the row after
     fs::remove(printed);
+}
+
+// The copy ends without a form feed: the print queue is given it as one job when it is done,
+// not at the end of the run. The watch counts the jobs at the run's last poll.
+TEST(ScreenCopy, ThePrintQueueGetsEachCopyAsOneJobWhenItIsDone)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string modes; // as in the faults' test when the queue refuses
+        size_t jobs; // each attempt reaches lp once, with every line
+    };
+    const Case cases[] = {
+        {"takes it", test::keepEachJob, "151", 1},
+        {"refuses", std::string(test::keepEachJob) + "; echo 'lp: Error - no such queue' >&2; exit 1",
+            "15151511", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::FakeQueue queue(c.body);
+        const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+        Options options = printerPage(9);
+        options.printer = "lp";
+        Watch watch;
+        size_t jobsWhileRunning = 0;
+        watch.onPoll = [&](Machine& /*m*/) {
+            if (watch.awaited.size() >= 3) jobsWhileRunning = queue.jobs().size();
+        };
+        const HeadlessResult run = runWatched(options, std::string(pageNinePrinted) + R"(
+press Shift+PrtSc
+wait 0.5
+press Shift+PrtSc
+wait 0.5
+press PgDn
+wait 0.5
+)",
+            watch);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(jobsWhileRunning, c.jobs);
+        const std::vector<std::string> jobs = queue.jobs();
+        ASSERT_EQ(jobs.size(), c.jobs);
+        for (const std::string& job : jobs) {
+            EXPECT_EQ(job.rfind("Copying the screen", 0), 0u) << job;
+            EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 10); // nine lines and the row after
+        }
+        std::string modes;
+        for (const test::TraceEvent& e : eventsOf(traceEvents(run.trace), "mode")) modes += e.arguments;
+        EXPECT_EQ(modes.substr(0, c.modes.size()), c.modes);
+        const bool refused = c.jobs > 1;
+        EXPECT_EQ(run.errors.find("lp: Error - no such queue") != std::string::npos, refused) << run.errors;
+    }
 }
 
 } // namespace

@@ -204,6 +204,7 @@ void printProgram(Course& c, PracticeState& s)
     if (const Listing* listing = listingOf(effectiveProgram(c, s))) {
         try {
             for (std::string_view line : *listing) printerLine(c.machine, line);
+            endPrintout(c.machine);
         } catch (const ZebError& error) {
             if (!isPrinterFailure(error.number)) throw;
             // A printer that is off or out of paper: the listing stops where it is, no message

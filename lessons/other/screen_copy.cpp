@@ -58,6 +58,7 @@ void printCopiedLines(Course& c, int copyLineCount)
         printerLine(c.machine, " ");
         row += 2;
     }
+    endPrintout(c.machine); // the copy is on paper now, not at the end of the course
 }
 
 } // namespace
