@@ -385,7 +385,7 @@ screen
 }
 
 // Page 9 printed to its end, then waiting for Shift+PrtSc.
-const char* const pageNinePrinted = "until Nothing printed? within 40\nwait 3\n";
+const char* const pageNinePrinted = "until No copy? within 40\nwait 3\n";
 
 TEST(ScreenCopy, APageKeyWhileWaitingPrintsNothingAndRestoresTheMode)
 {

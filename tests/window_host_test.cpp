@@ -499,8 +499,6 @@ template <typename Fixture> void expectLargeFourByThreeWindow(Fixture& test, int
     EXPECT_EQ(shown.at(x, (top + bottom) / 2), 0xFF5555u);
 }
 
-// The printer lesson's last page in real time: it prints its lines, then Shift+PrtSc, as the
-// window takes it from the keyboard, sends them to the printer file.
 TEST_F(WindowHostTest, TypingLessonSeesShiftHeldAndReleased)
 {
     // Page 6 of the typing lesson, Caps Lock on: the letter-case light goes out while Shift is
@@ -549,6 +547,8 @@ TEST_F(WindowHostTest, TypingLessonSeesShiftHeldAndReleased)
     }
 }
 
+// The printer lesson's last page in real time: it prints its lines, then Shift+PrtSc, as the
+// window takes it from the keyboard, sends them to the printer file.
 TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
 {
     Machine m;
