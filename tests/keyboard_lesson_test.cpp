@@ -4,6 +4,7 @@
 // name what each run must show. The animation's and the music's rules are also checked alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -354,6 +355,29 @@ wait 1
     // F6 off, then on: the next tune, and the sound is on again (its tones are heard).
     EXPECT_EQ(music[2].arguments, "MB O1 T180 ");
     EXPECT_FALSE(test::eventsOf(after(events, music[3].at), "tone").empty());
+}
+
+TEST(KeyboardLesson, TypingDuringTheMusicPutsNoRestsBehindIt)
+{
+    // The rest after each typed character paces typing only in the foreground: with a tune in
+    // the background it would queue behind the tune and hold its next phrase back.
+    const HeadlessResult run = runHeadlessScript(lessonPage(23), R"(
+until type along with the music. within 30
+wait 0.5
+press F6
+wait 0.5
+type The quick brown fox jumps over the lazy dog.
+wait 2
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto events = test::traceEvents(run.trace);
+    const auto music = test::eventsOf(events, "music");
+    ASSERT_GE(music.size(), 2u);
+    EXPECT_TRUE(test::eventsOf(after(events, music[0].at), "tone", "32767 1").empty());
+    const auto second = std::find_if(music.begin() + 2, music.end(),
+        [](const test::TraceEvent& e) { return e.arguments == tuneA().phrases[1].text; });
+    ASSERT_NE(second, music.end());
+    EXPECT_LT(second->at - music[1].at, 3.87 + 0.056) << "the second phrase on time";
 }
 
 TEST(KeyboardLesson, TheAnimationsPhasesAndTheirCycles)

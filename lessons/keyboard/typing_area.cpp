@@ -25,8 +25,12 @@ void soundTone(Course& c, int frequencyHz, double ticks)
     if (c.engine.soundOff == 0) tone(c.machine, frequencyHz, ticks);
 }
 
+// The rest after a typed character paces the typing to a character a tick while the speaker
+// plays in the foreground. In the background (where the lesson's music has put it) it paces
+// nothing, and queued behind a tune it would only put the tune off.
 void rest(Course& c)
 {
+    if (c.machine.speaker.musicMode == MusicMode::background && speakerBusy(c.machine)) return;
     soundTone(c, restFrequency, 1);
 }
 
