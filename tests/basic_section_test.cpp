@@ -122,23 +122,16 @@ expect 25 1 1LIST
 
 TEST(BasicSection, OnlyTheFirstWordAtThePromptCounts)
 {
-    const HeadlessResult run = runHeadlessScript(basicPage(5), R"(
-wait 0.5
-type BASIC now please
+    // Other words after the name, the program's full name, and a blank typed after the name.
+    for (const char* line : {"BASIC now please", "Vardex", "basic "}) {
+        const HeadlessResult run = runHeadlessScript(basicPage(5), std::string("wait 0.5\ntype ") + line + R"(
 press Enter
 wait 0.5
 expect 15 7 VARDEX BASIC Version 1.10
 )");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.trace.find(" page 7 6\n"), std::string::npos) << run.trace;
-    const HeadlessResult vardex = runHeadlessScript(basicPage(5), R"(
-wait 0.5
-type Vardex
-press Enter
-wait 0.5
-expect 15 7 VARDEX BASIC Version 1.10
-)");
-    EXPECT_EQ(vardex.status, 0) << vardex.errors;
+        EXPECT_EQ(run.status, 0) << line << run.errors << run.screens;
+        EXPECT_NE(run.trace.find(" page 7 6\n"), std::string::npos) << line << run.trace;
+    }
 }
 
 TEST(BasicSection, BackFromPageSixRedrawsTheDosPromptAndClearsTheKeys)
@@ -157,6 +150,20 @@ wait 0.5
 expect 25 1 1LIST
 )");
     EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+}
+
+// A practice page started directly shows the key labels as the learner arriving from the DOS
+// prompt sees them: in reverse video, not in the page's blue.
+TEST(BasicSection, APracticePageStartedDirectlyShowsTheKeyLabelsAsReachedForwards)
+{
+    const std::string script = "wait 0.5\nattrs 25\n";
+    const HeadlessResult forwards = runHeadlessScript(basicPage(6), script);
+    for (int page : {8, 13}) {
+        const HeadlessResult direct = runHeadlessScript(basicPage(page), script);
+        EXPECT_EQ(direct.status, 0) << direct.errors;
+        EXPECT_EQ(direct.screens, forwards.screens) << "page " << page;
+    }
+    EXPECT_NE(forwards.screens.find("attrs 25 07 70 70 70 70 07"), std::string::npos) << forwards.screens;
 }
 
 TEST(BasicSection, RunAndContBeforeAnythingIsLoaded)
@@ -512,7 +519,8 @@ TEST(BasicSection, PageThirteenFromFourteenStartsOnAnEmptyWindow)
 wait 1
 press PgUp
 wait 0.5
-expect 1 4 ┌─ CONT and LLIST
+expect 1 4 ┌─ LLIST and CONT
+expect 13 1 "                                                                                "
 expect 25 1 1LIST
 type LIST
 press Enter

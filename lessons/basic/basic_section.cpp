@@ -140,13 +140,15 @@ void dosPrompt(Course& c, BasicState& b)
     if (e.navCommand != 0) return;
     s.typedLine = in.inputLine;
     s.continueScan = false;
-    const std::string word = nextWord(s);
+    std::string word = nextWord(s);
+    // A blank typed after the name ends the line's last word: it is no part of the name.
+    word.erase(word.find_last_not_of(' ') + 1);
     if (word == "BASIC" || word == "VARDEX") {
         e.page += 1; // page 6, after page 6: the function keys are set and the practice starts
         notePage(c);
         return;
     }
-    if (word.find_first_not_of(' ') == std::string::npos) {
+    if (word.empty()) {
         showMessage(c, s, dosPromptMessage);
         return;
     }
@@ -245,8 +247,11 @@ void arriveFromPageBefore(Course& c, BasicState& b)
         clearInstructionArea(c);
         drawPageOf(c, 4);
     } else if (page > firstPracticePage) {
-        interpreterKeysOn(c);
+        // The screen is cleared before the labels come on: with the labels on, clearing it
+        // would draw them again in the page's colours instead of reverse video.
+        normalColours(c);
         clearScreen(c.machine);
+        interpreterKeysOn(c);
         clearInstructionArea(c);
         clearPracticeWindow(c);
         drawPageOf(c, firstPracticePage);
