@@ -280,12 +280,12 @@ TEST(PrintingPage, AKeyWhilePrintingEndsTheGroupFeedsOnAndTurnsThePage)
 {
     // The key comes while the head prints page 3's second line, left to right.
     const HeadlessResult run = runHeadlessScript(printerPage(3), R"(
-wait 2.85
+wait 3.15
 screen
 press PgDn
 wait 0.4
 screen
-wait 12
+wait 14
 screen
 )");
     ASSERT_EQ(run.status, 0) << run.errors;

@@ -28,6 +28,8 @@ constexpr int fullPage = 25; // paper steps of a full printing page
 constexpr int lastPrintingPage = 9;
 // Left to right the text covers the head again within the same step; this keeps it in sight
 // until the clock's next tick (so a line of twelve groups takes twelve ticks), whatever the host.
+// Right to left the step waits the same, so that the head travels at one pace both ways, with
+// the sound off too (the clicks alone would pace it only while each waits for the one before).
 constexpr float headShownSeconds = 0.01f;
 
 bool isColour(const Course& c)
@@ -158,6 +160,7 @@ void printRightToLeft(Course& c, PrinterLessonState& s, const std::string& line)
         printAt(c, s.headColumn, s.lineText);
         s.headColumn -= groupColumns;
         printAt(c, s.headColumn, headGlyph);
+        pauseStep(c, s, headShownSeconds);
         pollStep(c, s);
         if (!idle(c)) {
             // The head stops where it is; the blanks take it off the paper.
