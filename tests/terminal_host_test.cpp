@@ -295,6 +295,7 @@ struct PaneRun {
     std::vector<std::string> environment; // NAME=value
     std::vector<std::string> options; // the program's own
     bool throughShell = false; // between two readings of the terminal's mode
+    bool pastTheCard = true; // a key takes the start card away
     // The shell's script; the program and its arguments are $0 and $@.
     std::string shellScript = "stty -g; \"$0\" \"$@\"; echo \"status=$?\"; stty -g; sleep 60";
 };
@@ -377,6 +378,7 @@ protected:
         ASSERT_TRUE(
             waitFor([&] { return capture(false).find("Press a key to begin.") != std::string::npos; }, 15s))
             << capture(false);
+        if (!run.pastTheCard) return;
         tmux({"send-keys", "-t", "zeb", "Space"});
         ASSERT_TRUE(waitFor([&] { return machineShowsSomething(); }, 15s))
             << "the course did not draw; the pane shows:\n"
@@ -577,6 +579,21 @@ TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
         5s))
         << capture(false);
     EXPECT_EQ(readText(folder / "state" / "zebprimer" / "place"), "2.2\n");
+}
+
+// F12 Q quits from the start card too, and gives the terminal back.
+TEST_F(TerminalInTmux, FTwelveQQuitsFromTheStartCard)
+{
+    PaneRun run{{"COLORTERM=truecolor"}, {}, true};
+    run.pastTheCard = false;
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(machineShowsSomething()) << "the machine waits behind the card";
+    tmux({"send-keys", "-t", "zeb", "F12", "q"});
+    ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 15s)) << capture(false);
+    const ShellLines lines = shellLines();
+    EXPECT_EQ(lines.statuses, std::vector<int>{0});
+    EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the terminal's mode";
 }
 
 // Without a sound device (ALSA asked for a card that is not there) the run says so in one line
