@@ -7,7 +7,8 @@
 // terminal back as it found it on every way out: normal end, fatal error, F12 Q, the ending
 // signals, a crash signal, and a stop (SIGTSTP) until it continues. While the terminal is too
 // small for the grid (it is asked to grow at start), and while the start card says how to quit
-// (when no status line will), the machine stands still. Its own words are terminal_notices.h's.
+// (when no status line will), the machine stands still. Its own words are terminal_notices.h's;
+// its keys are in terminal_keys.cpp, its frames and the standing still in terminal_screen.cpp.
 //
 // For tests and diagnosis, off unless set: ZEB_KEY_LOG names a file that gets every key event
 // given to the machine (one a line: "make 42", "break 58", "make 81 extended", "make 30 char
@@ -38,6 +39,7 @@
 #include "platform/host/audio.h"
 #include "platform/host/host_hints.h"
 #include "platform/host/realtime.h"
+#include "platform/host/terminal_host.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_notices.h"
 #include "platform/host/terminal_output.h"
@@ -46,69 +48,6 @@
 namespace zeb {
 
 namespace {
-
-constexpr int64_t nanosPerMilli = 1'000'000;
-// A legacy keystroke is a make and, this much later, its break (the terminal sends no breaks).
-constexpr int64_t strokeHoldNanos = 30 * nanosPerMilli;
-// An ESC alone for this long is the Esc key, not the start of a sequence.
-constexpr int64_t escapeWaitNanos = 50 * nanosPerMilli;
-// While the course is busy, the terminal is read at most this often.
-constexpr int64_t inputCheckNanos = 1 * nanosPerMilli;
-// The time the terminal has to answer the start-up queries (they end with the device
-// attributes query, which every terminal answers; this only runs out on one that does not).
-constexpr int queryWaitMillis = 1000;
-constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;
-
-struct DueKey {
-    int64_t atNanos = 0;
-    KeyEvent event{};
-};
-
-struct TerminalHost {
-    int input = STDIN_FILENO;
-    int output = STDOUT_FILENO;
-    termios savedMode{};
-    bool set = false; // raw mode and the escape modes are in force
-    bool outputBroken = false; // the terminal has gone away
-    // What the terminal takes, found at start.
-    bool kitty = false;
-    bool loadPalette = false;
-    bool linuxConsole = false;
-    EncoderSettings encoder{};
-    LookOptions look{};
-    bool statusWanted = true;
-    // Screen state.
-    ShownScreen shown{};
-    int rows = 0;
-    int columns = 0;
-    bool tooSmallShown = false; // the host's own screen (too small, the start card) is drawn
-    bool startCardPending = false; // no status line says how to quit: the card says it first
-    bool drawnPrefixMenu = false; // the frame on the terminal shows what F12's letters do
-    uint64_t drawnGeneration = ~0ull;
-    uint32_t drawnBlinkStep = ~0u; // the frame count in cursor blink steps, when drawn
-    int64_t lastFrameNanos = -nanosPerFrame;
-    bool anyBlinking = false; // the last frame had blinking cells
-    // Input.
-    KeyDecoder decoder{};
-    int64_t pendingSinceNanos = -1;
-    int64_t lastInputNanos = -inputCheckNanos;
-    std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
-    std::vector<InputItem> typedAhead; // keys that came in with the answers to the queries
-    FILE* keyLog = nullptr;
-    std::string screenDump; // ZEB_SCREEN_DUMP, when set
-    // Time, sound, messages.
-    RealtimeClock clock{};
-    AudioDevice audio;
-    int wakePipe[2] = {-1, -1}; // the audio thread and the signal handlers wake the wait
-    std::string statusNotice;
-    std::vector<std::string> notices; // repeated on standard error at the end
-    std::string resetSequence;
-    // A second full drawing this long after taking the terminal back: the shell may still be
-    // writing to it (fg echoes the job) when the first one goes out.
-    int64_t repaintAtNanos = -1;
-};
-
-constexpr int64_t repaintAfterResumeNanos = 300 * nanosPerMilli;
 
 // --- Signals ---------------------------------------------------------------------------------
 // A signal handler can reach nothing but globals, so this one record holds what they need: the
@@ -222,6 +161,8 @@ void restoreSignalHandlers(const SavedActions& saved)
     for (int i = 0; i < otherCount; ++i) sigaction(otherSignals[i], &saved.other[i], nullptr);
 }
 
+} // namespace
+
 // --- The terminal ---------------------------------------------------------------------------
 
 void writeAll(TerminalHost& h, std::string_view bytes)
@@ -241,6 +182,8 @@ void writeAll(TerminalHost& h, std::string_view bytes)
         }
     }
 }
+
+namespace {
 
 void setRawMode(TerminalHost& h)
 {
@@ -416,172 +359,7 @@ void restoreTerminal(TerminalHost& h)
     h.set = false;
 }
 
-// --- Keys ------------------------------------------------------------------------------------
-
-void giveKey(TerminalHost& h, Machine& m, const KeyEvent& e)
-{
-    if (h.keyLog) {
-        std::fprintf(
-            h.keyLog, "%s %d%s", e.release ? "break" : "make", e.scanCode, e.extended ? " extended" : "");
-        if (!e.release && e.character >= 0) std::fprintf(h.keyLog, " char %d", e.character);
-        std::fputc('\n', h.keyLog);
-        std::fflush(h.keyLog);
-    }
-    residentKeyEvent(m, e);
-}
-
-void giveDueBreaks(TerminalHost& h, Machine& m, int64_t now)
-{
-    while (!h.dueBreaks.empty() && h.dueBreaks.front().atNanos <= now) {
-        const KeyEvent e = h.dueBreaks.front().event;
-        h.dueBreaks.pop_front();
-        giveKey(h, m, e);
-    }
-}
-
-void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& items, int64_t now)
-{
-    for (const InputItem& item : items) {
-        if (item.kind == InputKind::quit) throw RunEnded{0};
-        if (item.kind != InputKind::key) continue; // late answers to the start-up queries
-        if (item.afterHold) {
-            h.dueBreaks.push_back({now + strokeHoldNanos, item.event});
-            continue;
-        }
-        // A new key: the strokes before it are over.
-        giveDueBreaks(h, m, INT64_MAX);
-        giveKey(h, m, item.event);
-    }
-}
-
-// What the terminal has sent since the last look, decoded.
-std::vector<InputItem> takeInput(TerminalHost& h, int64_t now)
-{
-    std::vector<InputItem> items;
-    if (!h.typedAhead.empty()) {
-        items.swap(h.typedAhead);
-    }
-    for (;;) {
-        pollfd in{h.input, POLLIN, 0};
-        if (poll(&in, 1, 0) <= 0) break;
-        if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            h.outputBroken = true; // the terminal has gone: end as a hang-up would
-            throw RunEnded{128 + SIGHUP};
-        }
-        char buffer[4096];
-        const ssize_t n = read(h.input, buffer, sizeof buffer);
-        if (n <= 0) break;
-        decodeInput(h.decoder, std::string_view(buffer, static_cast<size_t>(n)), items);
-        h.pendingSinceNanos = h.decoder.pending.empty() ? -1 : now;
-        if (n < static_cast<ssize_t>(sizeof buffer)) break;
-    }
-    if (!h.decoder.pending.empty() && h.pendingSinceNanos >= 0 &&
-        now - h.pendingSinceNanos >= escapeWaitNanos) {
-        flushPendingInput(h.decoder, items);
-        h.pendingSinceNanos = -1;
-    }
-    return items;
-}
-
-void readInput(TerminalHost& h, Machine& m, int64_t now)
-{
-    handleItems(h, m, takeInput(h, now), now);
-}
-
-void releaseEverything(TerminalHost& h, Machine& m)
-{
-    std::vector<InputItem> items;
-    releaseHeldKeys(h.decoder, items);
-    handleItems(h, m, items, 0);
-    giveDueBreaks(h, m, INT64_MAX);
-}
-
-// --- The screen ------------------------------------------------------------------------------
-
-uint32_t frameCounterAt(int64_t now)
-{
-    return static_cast<uint32_t>(now / nanosPerFrame);
-}
-
-void dumpScreen(const TerminalHost& h, const Machine& m)
-{
-    const std::string temporary = h.screenDump + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return;
-    const VideoState& v = m.video;
-    std::fprintf(file, "blink %d cursor %d %d %d time %.3f\n", v.blinkEnabled ? 1 : 0,
-        v.cursorVisible ? 1 : 0, v.cursorRow, v.cursorColumn,
-        static_cast<double>(realtimeNanos(h.clock)) / 1e9);
-    for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            const Cell& cell = cellAt(m, row, column);
-            std::fprintf(file, column == 1 ? "%02X%02X" : " %02X%02X", cell.character, cell.attribute);
-        }
-        std::fputc('\n', file);
-    }
-    if (std::fclose(file) == 0) std::rename(temporary.c_str(), h.screenDump.c_str());
-}
-
-bool tooSmall(const TerminalHost& h)
-{
-    return h.rows < screenRows || h.columns < screenColumns;
-}
-
-bool statusLineShown(const TerminalHost& h)
-{
-    return h.statusWanted && h.rows > screenRows;
-}
-
-void drawScreen(TerminalHost& h, Machine& m, int64_t now)
-{
-    if (tooSmall(h)) return; // the machine stands still meanwhile (holdMachine)
-    h.tooSmallShown = false;
-    const uint32_t frameCounter = frameCounterAt(now);
-    TerminalFrame frame = frameOfMachine(m, h.look, frameCounter);
-    if (statusLineShown(h)) {
-        fillStatusLine(
-            frame, StatusLine{m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix});
-    } else if (h.decoder.f12Prefix) {
-        overlayPrefixMenu(frame);
-    } else {
-        overlayAwaitedKey(frame, m.awaitedKey);
-    }
-    h.drawnPrefixMenu = h.decoder.f12Prefix;
-    h.encoder.originRow = (h.rows - frame.rows) / 2 + 1;
-    h.encoder.originColumn = (h.columns - screenColumns) / 2 + 1;
-    h.anyBlinking = m.video.blinkEnabled &&
-        std::any_of(
-            m.video.cells.begin(), m.video.cells.end(), [](const Cell& c) { return c.attribute & 0x80; });
-    writeAll(h, encodeFrame(frame, h.shown, h.encoder));
-    if (!h.screenDump.empty() && m.generation != h.drawnGeneration) dumpScreen(h, m);
-    h.drawnGeneration = m.generation;
-    h.drawnBlinkStep = frameCounter / cursorBlinkFrames;
-    h.lastFrameNanos = now;
-}
-
-// Draws when the machine or the blink phase has changed, at most once a display frame unless
-// `now` the course goes idle (the picture must then be complete before the host sleeps).
-void updateScreen(TerminalHost& h, Machine& m, int64_t now, bool beforeSleep)
-{
-    if (h.repaintAtNanos >= 0 && now >= h.repaintAtNanos) {
-        h.repaintAtNanos = -1;
-        h.shown.valid = false;
-        h.tooSmallShown = false;
-    }
-    const bool changed =
-        m.generation != h.drawnGeneration || !h.shown.valid || h.drawnPrefixMenu != h.decoder.f12Prefix;
-    const bool blinkStep = frameCounterAt(now) / cursorBlinkFrames != h.drawnBlinkStep;
-    if (!changed && !blinkStep) return;
-    if (!beforeSleep && now - h.lastFrameNanos < nanosPerFrame) return;
-    drawScreen(h, m, now);
-}
-
-int64_t nextBlinkNanos(const TerminalHost& h, const Machine& m, int64_t now)
-{
-    if (!m.video.cursorVisible && !h.anyBlinking) return INT64_MAX;
-    const int64_t step = (frameCounterAt(now) / cursorBlinkFrames + 1) * cursorBlinkFrames;
-    return step * nanosPerFrame + 1;
-}
+} // namespace
 
 // --- Events between polls ----------------------------------------------------------------
 
@@ -590,6 +368,8 @@ void drainWakePipe(TerminalHost& h)
     char buffer[64];
     while (read(h.wakePipe[0], buffer, sizeof buffer) > 0) { }
 }
+
+namespace {
 
 void suspend(TerminalHost& h, Machine& m)
 {
@@ -609,6 +389,8 @@ void suspend(TerminalHost& h, Machine& m)
     setUpTerminal(h, false);
     h.repaintAtNanos = realtimeNanos(h.clock) + repaintAfterResumeNanos;
 }
+
+} // namespace
 
 void handleSignals(TerminalHost& h, Machine& m)
 {
@@ -635,45 +417,7 @@ void handleSignals(TerminalHost& h, Machine& m)
     }
 }
 
-// --- Standing still ---------------------------------------------------------------------------
-
-// While the host shows a screen of its own (the terminal too small for the grid, the start card),
-// the machine stands still: its clock stops, and with it its waits, its tick and the speaker on
-// the clock; the audio device holds its timeline; keys go nowhere, except that F12 Q quits and
-// any key takes the start card away. It goes on where it stopped.
-void holdMachine(TerminalHost& h, Machine& m)
-{
-    if (!tooSmall(h) && !h.startCardPending) return;
-    releaseEverything(h, m); // keys held now would stay down for ever
-    pauseRealtimeClock(h.clock);
-    pauseAudio(h.audio, true);
-    std::string drawn;
-    for (;;) {
-        handleSignals(h, m);
-        const bool small = tooSmall(h);
-        if (!small && (!h.startCardPending || statusLineShown(h))) break;
-        const std::string screen =
-            small ? tooSmallSequence(h.rows, h.columns) : startCardSequence(h.rows, h.columns);
-        if (!h.tooSmallShown || screen != drawn) writeAll(h, screen);
-        h.tooSmallShown = true;
-        drawn = screen;
-        if (h.outputBroken) throw RunEnded{128 + SIGHUP};
-        pollfd waits[2] = {{h.input, POLLIN, 0}, {h.wakePipe[0], POLLIN, 0}};
-        poll(waits, 2, 250);
-        if (waits[1].revents & POLLIN) drainWakePipe(h);
-        for (const InputItem& item : takeInput(h, realtimeNanos(h.clock))) {
-            if (item.kind == InputKind::quit) throw RunEnded{0};
-            if (item.kind == InputKind::key && !item.event.release && !small) h.startCardPending = false;
-        }
-    }
-    h.startCardPending = false;
-    h.decoder.pending.clear(); // a lone Esc of the wait is no key of the course's
-    h.pendingSinceNanos = -1;
-    resumeRealtimeClock(h.clock);
-    pauseAudio(h.audio, false);
-    h.shown.valid = false;
-    h.tooSmallShown = false;
-}
+namespace {
 
 // --- The host table ---------------------------------------------------------------------------
 

@@ -1,0 +1,111 @@
+// The terminal host's record and the operations its files share: terminal_host.cpp (set-up,
+// signals, the poll, the run), terminal_keys.cpp (the terminal's bytes to the machine's key
+// events) and terminal_screen.cpp (the frames, and the machine standing still while the host
+// shows a screen of its own). Only the terminal host includes this.
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/audio.h"
+#include "platform/host/realtime.h"
+#include "platform/host/terminal_input.h"
+#include "platform/host/terminal_output.h"
+
+namespace zeb {
+
+constexpr int64_t nanosPerMilli = 1'000'000;
+// A legacy keystroke is a make and, this much later, its break (the terminal sends no breaks).
+constexpr int64_t strokeHoldNanos = 30 * nanosPerMilli;
+// An ESC alone for this long is the Esc key, not the start of a sequence.
+constexpr int64_t escapeWaitNanos = 50 * nanosPerMilli;
+// While the course is busy, the terminal is read at most this often.
+constexpr int64_t inputCheckNanos = 1 * nanosPerMilli;
+// The time the terminal has to answer the start-up queries (they end with the device
+// attributes query, which every terminal answers; this only runs out on one that does not).
+constexpr int queryWaitMillis = 1000;
+constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;
+
+struct DueKey {
+    int64_t atNanos = 0;
+    KeyEvent event{};
+};
+
+struct TerminalHost {
+    int input = STDIN_FILENO;
+    int output = STDOUT_FILENO;
+    termios savedMode{};
+    bool set = false; // raw mode and the escape modes are in force
+    bool outputBroken = false; // the terminal has gone away
+    // What the terminal takes, found at start.
+    bool kitty = false;
+    bool loadPalette = false;
+    bool linuxConsole = false;
+    EncoderSettings encoder{};
+    LookOptions look{};
+    bool statusWanted = true;
+    // Screen state.
+    ShownScreen shown{};
+    int rows = 0;
+    int columns = 0;
+    bool tooSmallShown = false; // the host's own screen (too small, the start card) is drawn
+    bool startCardPending = false; // no status line says how to quit: the card says it first
+    bool drawnPrefixMenu = false; // the frame on the terminal shows what F12's letters do
+    uint64_t drawnGeneration = ~0ull;
+    uint32_t drawnBlinkStep = ~0u; // the frame count in cursor blink steps, when drawn
+    int64_t lastFrameNanos = -nanosPerFrame;
+    bool anyBlinking = false; // the last frame had blinking cells
+    // Input.
+    KeyDecoder decoder{};
+    int64_t pendingSinceNanos = -1;
+    int64_t lastInputNanos = -inputCheckNanos;
+    std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
+    std::vector<InputItem> typedAhead; // keys that came in with the answers to the queries
+    FILE* keyLog = nullptr;
+    std::string screenDump; // ZEB_SCREEN_DUMP, when set
+    // Time, sound, messages.
+    RealtimeClock clock{};
+    AudioDevice audio;
+    int wakePipe[2] = {-1, -1}; // the audio thread and the signal handlers wake the wait
+    std::string statusNotice;
+    std::vector<std::string> notices; // repeated on standard error at the end
+    std::string resetSequence;
+    // A second full drawing this long after taking the terminal back: the shell may still be
+    // writing to it (fg echoes the job) when the first one goes out.
+    int64_t repaintAtNanos = -1;
+};
+
+constexpr int64_t repaintAfterResumeNanos = 300 * nanosPerMilli;
+
+// terminal_host.cpp
+void writeAll(TerminalHost& h, std::string_view bytes);
+// Takes the signals' flags: the end of the run, a stop, a resize, a continue.
+void handleSignals(TerminalHost& h, Machine& m);
+void drainWakePipe(TerminalHost& h);
+
+// terminal_keys.cpp
+// What the terminal has sent since the last look, decoded.
+std::vector<InputItem> takeInput(TerminalHost& h, int64_t now);
+// Reads the terminal and gives its keys to the machine.
+void readInput(TerminalHost& h, Machine& m, int64_t now);
+// The made-up breaks of legacy strokes that are due by `now`.
+void giveDueBreaks(TerminalHost& h, Machine& m, int64_t now);
+// Breaks for every key the machine has down (focus lost, the terminal suspended).
+void releaseEverything(TerminalHost& h, Machine& m);
+
+// terminal_screen.cpp
+bool tooSmall(const TerminalHost& h);
+bool statusLineShown(const TerminalHost& h);
+// Draws when the machine or the blink phase has changed, at most once a display frame unless
+// `beforeSleep` (the picture must then be complete before the host sleeps).
+void updateScreen(TerminalHost& h, Machine& m, int64_t now, bool beforeSleep);
+int64_t nextBlinkNanos(const TerminalHost& h, const Machine& m, int64_t now);
+// While the terminal is too small or the start card is up, the machine stands still here.
+void holdMachine(TerminalHost& h, Machine& m);
+
+} // namespace zeb

@@ -1,0 +1,93 @@
+// The terminal's keys for the machine: the decoder's items (terminal_input.h) as make and break
+// events, the made-up breaks of legacy strokes a hold time later, and the key log of ZEB_KEY_LOG.
+#include <poll.h>
+#include <signal.h>
+
+#include "platform/errors.h"
+#include "terminal_host.h"
+
+namespace zeb {
+
+namespace {
+
+void giveKey(TerminalHost& h, Machine& m, const KeyEvent& e)
+{
+    if (h.keyLog) {
+        std::fprintf(
+            h.keyLog, "%s %d%s", e.release ? "break" : "make", e.scanCode, e.extended ? " extended" : "");
+        if (!e.release && e.character >= 0) std::fprintf(h.keyLog, " char %d", e.character);
+        std::fputc('\n', h.keyLog);
+        std::fflush(h.keyLog);
+    }
+    residentKeyEvent(m, e);
+}
+
+void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& items, int64_t now)
+{
+    for (const InputItem& item : items) {
+        if (item.kind == InputKind::quit) throw RunEnded{0};
+        if (item.kind != InputKind::key) continue; // late answers to the start-up queries
+        if (item.afterHold) {
+            h.dueBreaks.push_back({now + strokeHoldNanos, item.event});
+            continue;
+        }
+        // A new key: the strokes before it are over.
+        giveDueBreaks(h, m, INT64_MAX);
+        giveKey(h, m, item.event);
+    }
+}
+
+} // namespace
+
+void giveDueBreaks(TerminalHost& h, Machine& m, int64_t now)
+{
+    while (!h.dueBreaks.empty() && h.dueBreaks.front().atNanos <= now) {
+        const KeyEvent e = h.dueBreaks.front().event;
+        h.dueBreaks.pop_front();
+        giveKey(h, m, e);
+    }
+}
+
+// What the terminal has sent since the last look, decoded.
+std::vector<InputItem> takeInput(TerminalHost& h, int64_t now)
+{
+    std::vector<InputItem> items;
+    if (!h.typedAhead.empty()) {
+        items.swap(h.typedAhead);
+    }
+    for (;;) {
+        pollfd in{h.input, POLLIN, 0};
+        if (poll(&in, 1, 0) <= 0) break;
+        if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            h.outputBroken = true; // the terminal has gone: end as a hang-up would
+            throw RunEnded{128 + SIGHUP};
+        }
+        char buffer[4096];
+        const ssize_t n = read(h.input, buffer, sizeof buffer);
+        if (n <= 0) break;
+        decodeInput(h.decoder, std::string_view(buffer, static_cast<size_t>(n)), items);
+        h.pendingSinceNanos = h.decoder.pending.empty() ? -1 : now;
+        if (n < static_cast<ssize_t>(sizeof buffer)) break;
+    }
+    if (!h.decoder.pending.empty() && h.pendingSinceNanos >= 0 &&
+        now - h.pendingSinceNanos >= escapeWaitNanos) {
+        flushPendingInput(h.decoder, items);
+        h.pendingSinceNanos = -1;
+    }
+    return items;
+}
+
+void readInput(TerminalHost& h, Machine& m, int64_t now)
+{
+    handleItems(h, m, takeInput(h, now), now);
+}
+
+void releaseEverything(TerminalHost& h, Machine& m)
+{
+    std::vector<InputItem> items;
+    releaseHeldKeys(h.decoder, items);
+    handleItems(h, m, items, 0);
+    giveDueBreaks(h, m, INT64_MAX);
+}
+
+} // namespace zeb
