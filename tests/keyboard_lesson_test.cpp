@@ -575,10 +575,14 @@ TEST(KeyboardLesson, TheMusicKeepsToTheClockForHours)
     toggleMusic(c, music);
     int64_t mostQueued = 0;
     int phrases = 0;
+    std::vector<double> starts = {static_cast<double>(host.nowNanos) / 1e9};
     while (m.host.nowNanos(m.host.self) < 7200'000'000'000) {
         const int before = music.phraseOfTuneA + 100 * music.phraseOfTuneB + 10000 * music.tuneCounter;
         musicStep(c, music);
-        if (before != music.phraseOfTuneA + 100 * music.phraseOfTuneB + 10000 * music.tuneCounter) ++phrases;
+        if (before != music.phraseOfTuneA + 100 * music.phraseOfTuneB + 10000 * music.tuneCounter) {
+            ++phrases;
+            starts.push_back(static_cast<double>(host.nowNanos) / 1e9);
+        }
         mostQueued = std::max(mostQueued, queuedNanos(m));
         pollHost(m);
     }
@@ -587,6 +591,13 @@ TEST(KeyboardLesson, TheMusicKeepsToTheClockForHours)
     // what the ticks and the limit hold back.
     EXPECT_GT(phrases, 100 * 20);
     EXPECT_LE(phrases, 2118);
+    // Each phrase on the first tick after its wait: tune A's second phrase 3.87 s after its
+    // first, tune B's first 3.98 + 2.01 s after tune A's last (seen within the host's 5 ms step).
+    const double tick = 65536.0 / 1193180 + 0.005;
+    EXPECT_GE(starts[1] - starts[0], 3.87);
+    EXPECT_LT(starts[1] - starts[0], 3.87 + tick);
+    EXPECT_GE(starts[8] - starts[7], 3.98 + 2.01);
+    EXPECT_LT(starts[8] - starts[7], 3.98 + 2.01 + tick);
 }
 
 } // namespace
