@@ -572,7 +572,13 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     setUpTerminal(h, true);
     // One row short (80x24 is the usual default) or narrower: ask the terminal to grow first;
     // the machine stands still until it is large enough (holdMachine).
-    if (tooSmall(h)) writeAll(h, growRequestSequence(h.rows, h.columns));
+    if (tooSmall(h)) {
+        writeAll(h, growRequestSequence(h.rows, h.columns));
+        // A terminal that takes the request answers with a resize (SIGWINCH wakes the pipe): a
+        // moment's wait for it spares the learner the notice.
+        pollfd resized{h.wakePipe[0], POLLIN, 0};
+        poll(&resized, 1, growWaitMillis);
+    }
     h.startCardPending = !statusLineShown(h);
 
     m.host = Host{&h, terminalPoll, terminalNow, nullptr, terminalNotice};

@@ -81,6 +81,8 @@ struct TerminalHost {
 };
 
 constexpr int64_t repaintAfterResumeNanos = 300 * nanosPerMilli;
+// How long a terminal asked to grow has to do it before the notice shows.
+constexpr int growWaitMillis = 300;
 
 // terminal_host.cpp
 void writeAll(TerminalHost& h, std::string_view bytes);
