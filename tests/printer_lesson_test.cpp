@@ -385,7 +385,7 @@ screen
 }
 
 // Page 9 printed to its end, then waiting for Shift+PrtSc.
-const char* const pageNinePrinted = "until No copy? within 40\nwait 3\n";
+const char* const pageNinePrinted = "until then try again. within 40\nwait 4\n";
 
 TEST(ScreenCopy, APageKeyWhileWaitingPrintsNothingAndRestoresTheMode)
 {
@@ -463,7 +463,7 @@ wait 0.5
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::string copy = test::readFile(printed);
     EXPECT_EQ(copy.rfind("Copying the screen", 0), 0u) << copy;
-    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 10); // nine lines and the row after
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 11); // ten lines and the row after
     fs::remove(printed);
 }
 
@@ -508,7 +508,7 @@ wait 0.5
         ASSERT_EQ(jobs.size(), c.jobs);
         for (const std::string& job : jobs) {
             EXPECT_EQ(job.rfind("Copying the screen", 0), 0u) << job;
-            EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 10); // nine lines and the row after
+            EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 11); // ten lines and the row after
         }
         std::string modes;
         for (const test::TraceEvent& e : eventsOf(traceEvents(run.trace), "mode")) modes += e.arguments;

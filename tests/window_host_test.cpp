@@ -571,21 +571,21 @@ TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
         options, m,
         [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
         [&] {
-            // Waiting for the copy: the page has printed its nine lines.
+            // Waiting for the copy: the page has printed its ten lines.
             ASSERT_TRUE(waitFor([&] { return traceShows(" mode 5"); }, 60s));
             xdotool({"keydown", "Shift_L"});
             xdotool({"key", "Print"});
             xdotool({"keyup", "Shift_L"});
-            EXPECT_TRUE(waitFor([&] { return printedLines() >= 20; }, 10s));
+            EXPECT_TRUE(waitFor([&] { return printedLines() >= 22; }, 10s));
         });
     EXPECT_EQ(status, 0);
     std::ifstream in(printed);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 20u); // nine lines and the row below them, each with a blank line
+    ASSERT_EQ(lines.size(), 22u); // ten lines and the row below them, each with a blank line
     EXPECT_EQ(lines[0], "Copying the screen" + std::string(32, ' ') + "\r");
     EXPECT_EQ(lines[1], " \r");
-    EXPECT_EQ(lines[18], std::string(50, ' ') + "\r");
+    EXPECT_EQ(lines[20], std::string(50, ' ') + "\r");
     EXPECT_TRUE(traceShows(" mode 1"));
 }
 
