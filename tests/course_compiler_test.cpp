@@ -121,15 +121,31 @@ TEST(CourseCompiler, AcceptsTheLayoutsAuthorsUse)
     EXPECT_EQ(pages.pages.at(2).units.size(), 10u);
 }
 
+// A source with one fault: the line it is reported on and a part of its message.
+struct FaultCase {
+    std::string source;
+    int line;
+    std::string message;
+};
+
+void expectOneFaultEach(const std::vector<FaultCase>& cases)
+{
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        SetSource source;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(parseCourseSource("case.txt", c.source, source, errors));
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        const std::string where = "case.txt:" + std::to_string(c.line) + ": ";
+        EXPECT_TRUE(errors[0].starts_with(where)) << errors[0];
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+}
+
 TEST(CourseCompiler, RejectsEveryFaultWithItsLine)
 {
     const std::string unit1 = "unit 1 at 1,1 size 2x4 colour 7/1 mono 7/0\n";
-    struct Case {
-        std::string source;
-        int line;
-        std::string message; // a part of it
-    };
-    const std::vector<Case> cases = {
+    const std::vector<FaultCase> cases = {
         // characters and rows
         {"set 7\n" + unit1 + "|5 €\n", 3, "character U+20AC '€' in column 3 is not in code page 437"},
         {"set 7\n" + unit1 + "|a\tb\n", 3, "character U+0009 in column 2 is not in code page 437"},
@@ -191,16 +207,7 @@ TEST(CourseCompiler, RejectsEveryFaultWithItsLine)
         {"\n" + unit1, 2, "missing 'set N' line before the first unit or page"},
         {"page 1 =\n", 1, "missing 'set N' line before the first unit or page"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        SetSource source;
-        std::vector<std::string> errors;
-        EXPECT_FALSE(parseCourseSource("case.txt", c.source, source, errors));
-        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-        const std::string where = "case.txt:" + std::to_string(c.line) + ": ";
-        EXPECT_TRUE(errors[0].starts_with(where)) << errors[0];
-        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
-    }
+    expectOneFaultEach(cases);
 }
 
 TEST(CourseCompiler, ReportsEveryFaultOnceInLineOrder)
@@ -269,12 +276,7 @@ TEST(CourseCompiler, RejectsEveryFaultOfAScriptWithItsLine)
         for (int i = 0; i < 31; ++i) rows += "|" + std::string(65, 'a') + "\n"; // 31 x 66 bytes
         return rows;
     }();
-    struct Case {
-        std::string source;
-        int line;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<FaultCase> cases = {
         {"set 4\nscript 6\n|" + longRow + "\n", 3,
             "script row's last character falls on the typing area's last column"},
         {"set 4\nscript 6\n|" + std::string(65, 'a') + " \n", 3, "falls on the typing area's last column"},
@@ -300,16 +302,7 @@ TEST(CourseCompiler, RejectsEveryFaultOfAScriptWithItsLine)
         {"script 6\n|a\n", 1, "missing 'set N' line before the first unit or page"},
         {"set 4\nscript 6\n|a\npage 1 =\n|b\n", 5, "text row outside a unit"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        SetSource source;
-        std::vector<std::string> errors;
-        EXPECT_FALSE(parseCourseSource("case.txt", c.source, source, errors));
-        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-        const std::string where = "case.txt:" + std::to_string(c.line) + ": ";
-        EXPECT_TRUE(errors[0].starts_with(where)) << errors[0];
-        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
-    }
+    expectOneFaultEach(cases);
 }
 
 SetSource parsed(const std::string& fileName, const std::string& text)
