@@ -1,8 +1,8 @@
 // Section 3, the special keys, on the headless host: the way out of the exploration, keys shown
-// with their pages and blinking on the picture, the lock keys and their lights, the 18-second
-// limit, the function-key block, page 7's Num Lock and page 8's lights, and no port written on
-// a monochrome display. The runs that show the most keep their screens and traces as golden
-// files.
+// with their pages and blinking on the picture (Shift and Enter in two parts at once), the lock
+// keys and their lights, the 18-second limit, the function-key block, page 7's Num Lock and
+// page 8's lights, and no port written on a monochrome display. The runs that show the most
+// keep their screens and traces as golden files.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -210,6 +210,71 @@ expect 15 4 The lock keys, Ctrl and Alt
     const std::vector<TraceEvent> events = traceEvents(run.trace);
     EXPECT_EQ(eventsOf(events, "page", "3 8").size(), 1u);
     EXPECT_EQ(eventsOf(events, "tone", "150 1").size(), 2u) << "PgUp's click, sounded twice on leaving";
+}
+
+TEST(SpecialKeys, KeysOfTwoPartsBlinkTogetherAndALockKeyStaysLitUntilTheNextKey)
+{
+    // Each part: a row through it and its columns. Both Shift keys blink as one, so do the two
+    // parts of Enter; a lock key stays lit, without blinking, until the next key puts it back.
+    struct Part {
+        int row, first, last;
+    };
+    const struct {
+        const char* key;
+        bool blinks;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"LShift", true, {{10, 8, 16}, {10, 56, 67}}},
+        {"RShift", true, {{10, 8, 16}, {10, 56, 67}}},
+        {"Enter", true, {{6, 61, 67}, {8, 58, 67}}},
+        {"CapsLock", false, {{12, 60, 67}}},
+        {"NumLock", false, {{4, 71, 74}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.key);
+        std::string script = std::string("wait 0.5\npress ") + k.key + "\n";
+        auto sample = [&k, &script] {
+            for (const Part& p : k.parts) script += "attrs " + std::to_string(p.row) + "\n";
+        };
+        for (int i = 0; i < 8; ++i) {
+            script += "wait 0.25\n";
+            sample();
+        }
+        script += "press P\nwait 0.2\n";
+        sample();
+        const auto rows = attributeRows(runKeys(keysPage(9), script).screens);
+        const size_t n = k.parts.size();
+        ASSERT_EQ(rows.size(), 9 * n);
+        int litSamples = 0;
+        int normalSamples = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            const bool allLit = [&] {
+                for (size_t j = 0; j < n; ++j) {
+                    if (!allOf(rows[i * n + j], k.parts[j].first, k.parts[j].last, lit)) return false;
+                }
+                return true;
+            }();
+            const bool allNormal = [&] {
+                for (size_t j = 0; j < n; ++j) {
+                    if (!allOf(rows[i * n + j], k.parts[j].first, k.parts[j].last, normal)) return false;
+                }
+                return true;
+            }();
+            EXPECT_TRUE(allLit || allNormal) << "every part changes with the others, sample " << i;
+            litSamples += allLit ? 1 : 0;
+            normalSamples += allNormal ? 1 : 0;
+        }
+        if (k.blinks) {
+            EXPECT_GE(litSamples, 3);
+            EXPECT_GE(normalSamples, 3);
+        } else {
+            EXPECT_EQ(litSamples, 8);
+        }
+        for (size_t j = 0; j < n; ++j) {
+            EXPECT_TRUE(allOf(rows[8 * n + j], k.parts[j].first, k.parts[j].last, normal))
+                << "put back once the next key is shown";
+        }
+    }
 }
 
 TEST(SpecialKeys, FunctionKeyLightsTheBlockAndBlinksInsideItThenTheBlockIsRestored)
