@@ -589,6 +589,29 @@ TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
     EXPECT_TRUE(traceShows(" mode 1"));
 }
 
+// F12 D holds Ctrl and Alt while the page takes the Del key: the restart page goes on.
+TEST_F(WindowHostTest, FTwelveDRestartsOnTheRestartPage)
+{
+    Machine m;
+    Options options = windowOptions();
+    options.startSection = 6;
+    options.startPage = 15;
+    const auto traceShows = [&](const std::string& what) {
+        std::ifstream in(folder / "trace.txt");
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all.find(what) != std::string::npos;
+    };
+    const int status = runWindowSession(
+        options, m,
+        [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return traceShows(" mode 7"); }, 60s));
+            xdotool({"key", "F12", "d"});
+            EXPECT_TRUE(waitFor([&] { return traceShows(" page 6 16"); }, 10s));
+        });
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
 {
     expectLargeFourByThreeWindow(*this, 1024);

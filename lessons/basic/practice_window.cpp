@@ -165,7 +165,7 @@ void readAndExecute(Course& c, BasicState& b)
     e.keyboardMode = 4;
     writeKeyboardMode(c);
     s.lineEnded = false;
-    s.lineBuffer = " "; // the first typed character replaces it
+    s.lineBuffer.assign(1, ' '); // the first typed character replaces it
     while (!s.lineEnded && e.navCommand == 0) editKey(c, b);
     e.keyboardMode = 1;
     writeKeyboardMode(c);

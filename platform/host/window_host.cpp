@@ -62,6 +62,7 @@ void pumpEvents(WindowHost& h, Machine& m, int64_t now)
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(h, m, event, now);
     if (h.pending.active && now >= h.pending.deadlineNanos) flushPendingKey(h, m);
+    giveCommandBreaks(h, m, now);
 }
 
 // True when the renderer draws through an OpenGL that runs on the processor (Mesa's llvmpipe,
@@ -115,6 +116,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
     wake = std::min(wake, nextFrameNanos(h, m, now));
     if (h.pending.active) wake = std::min(wake, h.pending.deadlineNanos);
+    if (!h.commandBreaks.empty()) wake = std::min(wake, h.commandBreaksNanos);
     const int millis = waitMillis(now, wake, longestWaitMillis);
     if (millis <= 0) return;
     SDL_Event event;
@@ -126,6 +128,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     now = realtimeNanos(h.clock);
     audioPoll(m, h.audio, now);
     if (h.pending.active && now >= h.pending.deadlineNanos) flushPendingKey(h, m);
+    giveCommandBreaks(h, m, now);
     drawIfDue(h, m, now);
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "audio.h"
 #include "font.h"
@@ -82,6 +83,10 @@ struct WindowHost {
     std::array<bool, SDL_NUM_SCANCODES> down{}; // keys whose make the machine has had
     std::array<KeyEvent, SDL_NUM_SCANCODES> madeAs{}; // ... and the make it had
     PendingKey pending{};
+    // The breaks of the keys an F12 command pressed together, let go a hold time after their
+    // makes: the course looks at Ctrl and Alt as held when it takes the Del of Ctrl+Alt+Del.
+    std::vector<KeyEvent> commandBreaks;
+    int64_t commandBreaksNanos = 0;
     bool swallowText = false; // the next text event belongs to a key already dealt with
     bool rightAltHeld = false; // the learner holds Right Alt
     bool rightAltSent = false; // the machine has Right Alt down
@@ -124,6 +129,8 @@ void handleKeyUp(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key);
 void handleText(WindowHost& h, Machine& m, const char* utf8);
 // A character key whose text did not come in time goes to the machine as it is.
 void flushPendingKey(WindowHost& h, Machine& m);
+// The breaks of an F12 command's keys, once their hold time is over at `now` (INT64_MAX: at once).
+void giveCommandBreaks(WindowHost& h, Machine& m, int64_t now);
 // Keys held when the window loses the keyboard would stay down for ever: they are let go.
 void releaseAllKeys(WindowHost& h, Machine& m);
 

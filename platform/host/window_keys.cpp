@@ -20,6 +20,7 @@ namespace zeb {
 namespace {
 
 constexpr int64_t textWaitNanos = 25'000'000; // a character key waits this long for its text
+constexpr int64_t commandHoldNanos = 40'000'000; // an F12 command holds its keys this long
 
 enum class KeyText {
     none, // the key types no text
@@ -124,11 +125,13 @@ KeyEvent released(KeyEvent e)
     return e;
 }
 
-// Presses keys together: makes in order, breaks the other way round.
-void tapKeys(WindowHost& h, Machine& m, std::initializer_list<KeyEvent> makes)
+// Presses keys together: makes in order now, breaks the other way round a hold time later.
+void tapKeys(WindowHost& h, Machine& m, std::initializer_list<KeyEvent> makes, int64_t now)
 {
+    giveCommandBreaks(h, m, INT64_MAX);
     for (const KeyEvent& e : makes) deliver(h, m, e);
-    for (auto it = std::rbegin(makes); it != std::rend(makes); ++it) deliver(h, m, released(*it));
+    for (auto it = std::rbegin(makes); it != std::rend(makes); ++it) h.commandBreaks.push_back(released(*it));
+    h.commandBreaksNanos = now + commandHoldNanos;
 }
 
 // Right Alt, taken back from the machine for a character typed with AltGr, is down again.
@@ -167,15 +170,15 @@ void toggleFullscreen(WindowHost& h)
     h.presentWanted = true;
 }
 
-void runHostCommand(WindowHost& h, Machine& m, SDL_Keycode key)
+void runHostCommand(WindowHost& h, Machine& m, SDL_Keycode key, int64_t now)
 {
     switch (key) {
-    case SDLK_b: tapKeys(h, m, {ctrlMake, KeyEvent{70, true, false, -1}}); break; // Ctrl+Break
-    case SDLK_p: tapKeys(h, m, {KeyEvent{55, true, false, -1}}); break; // Print Screen
-    case SDLK_c: tapKeys(h, m, {KeyEvent{58, false, false, -1}}); break;
-    case SDLK_n: tapKeys(h, m, {KeyEvent{69, false, false, -1}}); break;
-    case SDLK_s: tapKeys(h, m, {KeyEvent{70, false, false, -1}}); break;
-    case SDLK_d: tapKeys(h, m, {ctrlMake, altMake, KeyEvent{83, true, false, -1}}); break;
+    case SDLK_b: tapKeys(h, m, {ctrlMake, KeyEvent{70, true, false, -1}}, now); break; // Ctrl+Break
+    case SDLK_p: tapKeys(h, m, {KeyEvent{55, true, false, -1}}, now); break; // Print Screen
+    case SDLK_c: tapKeys(h, m, {KeyEvent{58, false, false, -1}}, now); break;
+    case SDLK_n: tapKeys(h, m, {KeyEvent{69, false, false, -1}}, now); break;
+    case SDLK_s: tapKeys(h, m, {KeyEvent{70, false, false, -1}}, now); break;
+    case SDLK_d: tapKeys(h, m, {ctrlMake, altMake, KeyEvent{83, true, false, -1}}, now); break;
     case SDLK_q: throw RunEnded{0};
     case SDLK_F12: savePicture(h, m, false); break;
     case SDLK_w: savePicture(h, m, true); break;
@@ -191,6 +194,14 @@ bool isModifier(SDL_Scancode code)
 }
 
 } // namespace
+
+void giveCommandBreaks(WindowHost& h, Machine& m, int64_t now)
+{
+    if (h.commandBreaks.empty() || now < h.commandBreaksNanos) return;
+    std::vector<KeyEvent> breaks;
+    breaks.swap(h.commandBreaks);
+    for (const KeyEvent& e : breaks) deliver(h, m, e);
+}
 
 void flushPendingKey(WindowHost& h, Machine& m)
 {
@@ -245,13 +256,14 @@ void handleKeyDown(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key, int6
 {
     h.swallowText = false;
     flushPendingKey(h, m);
+    giveCommandBreaks(h, m, INT64_MAX); // a new key: the command before it is over
     const SDL_Scancode code = key.keysym.scancode;
     const bool repeat = key.repeat != 0;
     if (h.hostPrefix && !isModifier(code)) {
         h.hostPrefix = false;
         h.presentWanted = true;
         h.swallowText = true;
-        if (!repeat) runHostCommand(h, m, key.keysym.sym);
+        if (!repeat) runHostCommand(h, m, key.keysym.sym, now);
         return;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -309,6 +321,7 @@ void handleKeyUp(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key)
 void releaseAllKeys(WindowHost& h, Machine& m)
 {
     flushPendingKey(h, m);
+    giveCommandBreaks(h, m, INT64_MAX);
     for (size_t code = 0; code < h.down.size(); ++code) {
         if (!h.down[code]) continue;
         h.down[code] = false;
