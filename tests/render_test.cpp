@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -122,7 +123,8 @@ TEST_F(RenderTest, BlockAndLineGlyphsSitWhereTheirCodesSay)
 
 TEST(FontFile, MissingOrWrongSizedFileIsAnError)
 {
-    auto folder = std::filesystem::temp_directory_path() / "zeb_render_test_font";
+    auto folder =
+        std::filesystem::temp_directory_path() / ("zeb_render_test_font_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::string shortFile = (folder / "SHORT.BIN").string();
     std::ofstream(shortFile, std::ios::binary) << std::string(4095, '\0');
@@ -470,7 +472,8 @@ TEST_F(RenderTest, PngHoldsTheRenderedImage)
     put(1, 1, 'Z', 0x4E);
     machine.video.borderColour = 1;
     render();
-    auto folder = std::filesystem::temp_directory_path() / "zeb_render_test_png";
+    auto folder =
+        std::filesystem::temp_directory_path() / ("zeb_render_test_png_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::string path = (folder / "screen.png").string();
     std::string error;

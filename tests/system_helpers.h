@@ -1,7 +1,14 @@
 // Helpers of the tests that drive real programs (Xvfb, xdotool, tmux, kitty, SDL's drivers):
-// finding a program, waiting for a condition, and setting an environment variable for a scope.
+// finding a program, waiting for a condition, setting an environment variable for a scope, and
+// a virtual X server of the test's own.
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+extern char** environ;
 
 namespace zeb::test {
 
@@ -57,6 +66,87 @@ struct EnvironmentValue {
         } else {
             unsetenv(name.c_str());
         }
+    }
+};
+
+// A virtual X server (Xvfb) of the test's own, on a display it picks itself; stopped when this
+// goes out of scope.
+class VirtualDisplay {
+public:
+    VirtualDisplay() = default;
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay() { stop(); }
+
+    // Starts a server with one screen of `geometry` ("1280x1024x24"); false if none came up.
+    // Xvfb looks for a free display number by trying to listen on one after the other and
+    // writes the one it got to descriptor 3 once it listens. Servers that look at the same time
+    // can come to blows over a number (one of them is then left without a working display), so
+    // the tests start theirs one at a time, under a lock of their own; one that does not come
+    // up is tried again.
+    bool start(const std::string& geometry)
+    {
+        stop();
+        const int lock = open("/tmp/zeb-tests-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        for (int attempt = 0; attempt < 3 && server <= 0; ++attempt) tryStart(geometry);
+        if (lock >= 0) close(lock); // and with it the lock
+        return server > 0;
+    }
+
+    void stop()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
+        name.clear();
+    }
+
+    const std::string& display() const { return name; } // ":N"
+
+private:
+    pid_t server = -1;
+    std::string name;
+
+    void tryStart(const std::string& geometry)
+    {
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        // What it says while it looks for a free number ("server already running") is no news.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+        std::string screen = geometry;
+        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+            const_cast<char*>("-screen"), const_cast<char*>("0"), screen.data(),
+            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        std::string number;
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        char buffer[16];
+        while (pid > 0 && number.find('\n') == std::string::npos && poll(&ready, 1, 30000) > 0) {
+            const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(pipeEnds[0]);
+        number = number.substr(0, number.find('\n'));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+            return;
+        }
+        server = pid;
+        name = ":" + number;
     }
 };
 

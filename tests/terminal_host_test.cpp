@@ -738,41 +738,25 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
     const fs::path folder = pattern;
     const fs::path keyLog = folder / "keys.log";
 
-    // Xvfb picks a free display and writes its number to descriptor 3 when it is ready.
-    int displayPipe[2];
-    ASSERT_EQ(pipe2(displayPipe, O_CLOEXEC), 0);
-    const pid_t xvfb = startProgram(
-        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, -1, displayPipe[1]);
-    close(displayPipe[1]);
-    ASSERT_GT(xvfb, 0);
-    std::string number;
-    pollfd ready{displayPipe[0], POLLIN, 0};
-    char buffer[16];
-    while (number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
-        const ssize_t n = read(displayPipe[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
+    test::VirtualDisplay xvfb;
+    if (!xvfb.start("1280x800x24")) {
+        fs::remove_all(folder);
+        FAIL() << "Xvfb did not start";
     }
-    close(displayPipe[0]);
-    const std::string display = ":" + number.substr(0, number.find('\n'));
+    const std::string display = xvfb.display();
     pid_t kitty = -1;
     auto cleanUp = [&] {
         // The course in kitty writes into the folder until it has ended.
         const std::vector<pid_t> inKitty = kitty > 0 ? processTree(kitty) : std::vector<pid_t>{};
-        for (pid_t pid : {kitty, xvfb}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        if (kitty > 0) {
+            kill(kitty, SIGTERM);
+            waitpid(kitty, nullptr, 0);
         }
+        xvfb.stop();
         EXPECT_TRUE(waitFor([&] { return std::all_of(inKitty.begin(), inKitty.end(), processEnded); }, 15s))
             << "the course in kitty did not end";
         fs::remove_all(folder);
     };
-    if (number.empty()) {
-        cleanUp();
-        FAIL() << "Xvfb did not start";
-    }
 
     kitty = startProgram({"env", "DISPLAY=" + display, "ZEB_KEY_LOG=" + keyLog.string(),
         "SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (folder / "state").string(), "kitty", "--config", "NONE",

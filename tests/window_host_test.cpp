@@ -3,6 +3,7 @@
 // window's own pixels (read back through the host's window-picture key) show the machine's
 // cells in their colours and glyphs, at 1:1 with --sharp and stretched to 4:3 by default.
 // Skipped where Xvfb or xdotool is missing (Debian packages xvfb and xdotool).
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +78,16 @@ int runProgram(const std::vector<std::string>& arguments, std::string* output = 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// This process's own window, once it is shown: its X window number in `window`.
+bool findWindow(std::string& window)
+{
+    const std::vector<std::string> search = {"xdotool", "search", "--all", "--onlyvisible", "--pid",
+        std::to_string(getpid()), "--name", "ZEB Primer"};
+    if (runProgram(search, &window) != 0) return false;
+    window = window.substr(0, window.find('\n'));
+    return !window.empty();
+}
+
 void xdotool(std::vector<std::string> arguments)
 {
     // xdotool's --sync waits for ever when the window never comes: bound it.
@@ -87,56 +99,29 @@ void xdotool(std::vector<std::string> arguments)
 // One virtual X server of Width x Height for the whole suite, on a display it picks itself.
 template <int Width, int Height> class XvfbWindowTest : public ::testing::Test {
 public: // the shared checks below drive the fixture
-    static inline pid_t server = 0;
-    static inline std::string display;
+    static inline test::VirtualDisplay server;
+    static inline bool serverStarted = false;
 
     static void SetUpTestSuite()
     {
         if (!onPath("Xvfb") || !onPath("xdotool")) return;
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The read end first: it may be descriptor 3 itself.
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-        std::string geometry = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-        const char* argv[] = {
-            "Xvfb", "-displayfd", "3", "-screen", "0", geometry.c_str(), "-nolisten", "tcp", nullptr};
-        const int spawned =
-            posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        std::string number;
-        char c = 0;
-        while (spawned == 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeEnds[0]);
-        if (spawned != 0 || number.empty()) {
-            server = 0;
-            return;
-        }
-        display = ":" + number;
+        serverStarted = server.start(std::to_string(Width) + "x" + std::to_string(Height) + "x24");
     }
 
-    static void TearDownTestSuite()
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = 0;
-        }
-    }
+    static void TearDownTestSuite() { server.stop(); }
 
     fs::path folder;
     std::optional<EnvironmentValue> displayValue, homeValue, configValue, audioValue, keysValue;
 
     void SetUp() override
     {
-        if (server == 0) GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+        if (!onPath("Xvfb") || !onPath("xdotool"))
+            GTEST_SKIP() << "needs Xvfb and xdotool (Debian packages xvfb, xdotool)";
+        ASSERT_TRUE(serverStarted) << "Xvfb did not start";
         folder = fs::temp_directory_path() / ("zeb_window_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        displayValue.emplace("DISPLAY", display);
+        displayValue.emplace("DISPLAY", server.display());
         homeValue.emplace("HOME", folder.string());
         configValue.emplace("XDG_CONFIG_HOME", (folder / "config").string());
         audioValue.emplace("SDL_AUDIODRIVER", "dummy");
@@ -184,6 +169,8 @@ public: // the shared checks below drive the fixture
     {
         int status = -1;
         bool available = false;
+        std::string hostError;
+        std::atomic<bool> hostEnded = false;
         std::thread host([&] {
 #if defined(__SANITIZE_ADDRESS__)
             // What SDL's video and the X libraries keep for the process (D-Bus, the GL driver)
@@ -191,24 +178,28 @@ public: // the shared checks below drive the fixture
             __lsan_disable();
 #endif
             status = runWindowHost(options, m, session, available);
+            if (!available) hostError = SDL_GetError();
+            hostEnded = true;
 #if defined(__SANITIZE_ADDRESS__)
             __lsan_enable();
 #endif
         });
         std::string window;
-        const bool shown = waitFor([&] {
-            return runProgram({"xdotool", "search", "--onlyvisible", "--name", "ZEB Primer"}, &window) == 0 &&
-                !window.empty();
-        });
+        bool shown = false;
+        waitFor([&] { return (shown = findWindow(window)) || hostEnded; });
         if (shown) {
-            window = window.substr(0, window.find('\n'));
             xdotool({"windowfocus", "--sync", window});
             drive();
         }
         xdotool({"key", "F12", "q"});
         host.join();
         EXPECT_TRUE(shown);
-        EXPECT_TRUE(available);
+        if (!available) {
+            std::string answer;
+            runProgram({"timeout", "10", "xdotool", "getdisplaygeometry"}, &answer);
+            ADD_FAILURE() << "no window on " << server.display() << " (" << hostError
+                          << "); the display answers: " << answer;
+        }
         return status;
     }
 
@@ -345,44 +336,25 @@ TEST_F(WindowHostTest, TheExplorationShowsEachKeyTheWindowGives)
     Options options = windowOptions();
     options.startSection = 3;
     options.startPage = 9;
-    const SessionFunction session = [&options](Machine& machine, std::string& finalMessage) {
-        return runSession(options, machine, finalMessage);
-    };
-    int status = -1;
-    bool available = false;
-    std::thread host([&] {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-        status = runWindowHost(options, m, session, available);
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    });
-    std::string window;
-    const bool shown = waitFor([&] {
-        return runProgram({"xdotool", "search", "--onlyvisible", "--name", "ZEB Primer"}, &window) == 0 &&
-            !window.empty();
-    });
     auto traceHas = [&](const std::string& text) {
         std::ifstream in(folder / "trace.txt");
         const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return trace.find(text) != std::string::npos;
     };
-    if (shown) {
-        window = window.substr(0, window.find('\n'));
-        xdotool({"windowfocus", "--sync", window});
-        waitFor([&] { return traceHas("mode 2"); }, 5s);
-        for (const char* key : {"Shift_L", "Control_L", "Alt_L", "Caps_Lock", "KP_Up"}) {
-            xdotool({"key", key});
+    const int status = runWindowSession(
+        options, m,
+        [&options](Machine& machine, std::string& finalMessage) {
+            return runSession(options, machine, finalMessage);
+        },
+        [&] {
+            waitFor([&] { return traceHas("mode 2"); }, 5s);
+            for (const char* key : {"Shift_L", "Control_L", "Alt_L", "Caps_Lock", "KP_Up"}) {
+                xdotool({"key", key});
+                std::this_thread::sleep_for(300ms);
+            }
+            waitFor([&] { return traceHas("72 break"); }, 5s);
             std::this_thread::sleep_for(300ms);
-        }
-        waitFor([&] { return traceHas("72 break"); }, 5s);
-        std::this_thread::sleep_for(300ms);
-    }
-    xdotool({"key", "F12", "q"});
-    host.join();
-    ASSERT_TRUE(shown);
+        });
     EXPECT_EQ(status, 0);
     // The last key's page is on the screen, the lights went on for Caps Lock and no lock state
     // of the machine changed.

@@ -208,7 +208,10 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     int width = imageWidth, height = imageHeight;
     initialWindowSize(options, usable.w, usable.h, imageWidth, imageHeight, width, height);
     h.fullscreen = options.fullscreen;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until its renderer is made: making one may put a new window in its place (for
+    // OpenGL), and a desktop would show the first window, and perhaps give it the keyboard, only
+    // to see it go.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (h.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     h.window =
         SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -216,6 +219,7 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     h.renderer = createRenderer(h.window);
     if (!h.renderer) return 2;
     SDL_SetWindowMinimumSize(h.window, imageWidth / 2, imageHeight / 2);
+    SDL_ShowWindow(h.window);
     available = true;
 
     h.wakeEventType = SDL_RegisterEvents(1);
