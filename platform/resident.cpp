@@ -80,11 +80,10 @@ void trackModifiers(Machine& m, const KeyEvent& e)
 
 void toggleLock(Machine& m, uint8_t flagBit)
 {
-    const uint8_t flags = m.bios.shiftFlags ^= flagBit;
+    m.bios.shiftFlags ^= flagBit;
     // The keyboard service sends the keyboard all three lock states after a change, so lights
     // that a lesson set by hand (all three on, say) give way to the real states.
-    m.ports.lockLights = static_cast<uint8_t>(((flags & capsLockBit) ? capsLight : 0) |
-        ((flags & numLockBit) ? numLight : 0) | ((flags & scrollLockBit) ? scrollLight : 0));
+    m.ports.lockLights = lockStateLights(m);
     markChanged(m);
     traceEvent(m, "lights", std::to_string(m.ports.lockLights));
 }
@@ -99,6 +98,13 @@ bool isPageKey(const Machine& m, const KeyEvent& e)
 }
 
 } // namespace
+
+uint8_t lockStateLights(const Machine& m)
+{
+    const uint8_t flags = m.bios.shiftFlags;
+    return static_cast<uint8_t>(((flags & capsLockBit) ? capsLight : 0) |
+        ((flags & numLockBit) ? numLight : 0) | ((flags & scrollLockBit) ? scrollLight : 0));
+}
 
 void installResidentModule(Machine& m, bool soundOff)
 {

@@ -39,6 +39,8 @@ constexpr uint8_t pauseScanCode = 0xE1;
 void installResidentModule(Machine& m, bool soundOff);
 // The keyboard interrupt: every make and break event comes through here.
 void residentKeyEvent(Machine& m, const KeyEvent& event);
+// The lock lights that show the lock states (Caps Lock, Num Lock, Scroll Lock) of the BIOS flags.
+uint8_t lockStateLights(const Machine& m);
 // The shared bytes, read and written through the keyboard entry held in vector 9.
 uint8_t readSharedByte(Machine& m, int distance);
 void writeSharedByte(Machine& m, int distance, uint8_t value);

@@ -247,6 +247,8 @@ void keyboardLesson(Course& c, KeyboardLessonState& k)
         e.navCommand = 0;
     }
     setKeyboardMode(c, 1);
+    // The music played in the background; the sounds of the other sections wait their turn.
+    playMusic(m, "MF");
     flushKeys(m);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/waits.h"
 #include "platform/console.h"
 #include "platform/ports.h"
+#include "platform/resident.h"
 #include "special_keys_exploration.h"
 #include "special_keys_screen.h"
 
@@ -144,6 +145,10 @@ void specialKeysSection(Course& c, SpecialKeysState& s)
         applyNavCommand(c);
         e.navCommand = 0;
     }
+    // The lesson set the lights by hand (page 8 leaves all three on): the rest of the course
+    // shows the lock states again.
+    s.lockLights = lockStateLights(c.machine);
+    if (c.machine.ports.lockLights != s.lockLights) setLockLights(c, s);
 }
 
 } // namespace zeb

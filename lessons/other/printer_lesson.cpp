@@ -409,6 +409,8 @@ void printerLessonSection(Course& c, PrinterLessonState& s)
         applyNavCommand(c);
         e.navCommand = 0;
     }
+    // The paper's black border is the lesson's own: the next section finds the page colours.
+    setPageColours(c);
 }
 
 } // namespace zeb

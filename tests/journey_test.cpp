@@ -1,0 +1,179 @@
+// The journey between the sections: whatever a section changed of the machine while it ran
+// (keyboard mode, colours and border, blinking, lock lights, the speaker's music mode, the
+// function keys and their labels, a key it waited for, section 7's kept tables), the next
+// section finds the machine as the course's pages expect it. Every handler is wrapped so that
+// the machine is looked at each time one returns and the next one starts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "platform/resident.h"
+#include "scripted_course.h"
+
+namespace zeb {
+namespace {
+
+struct Boundary {
+    int from = 0; // the section whose handler returned
+    int to = 0; // the section the loop starts next
+    int page = 0;
+    int keyboardMode = 0;
+    int residentMode = 0;
+    AwaitedKey awaitedKey = AwaitedKey::none;
+    int lockLights = 0;
+    int lockStates = 0;
+    MusicMode musicMode = MusicMode::foreground;
+    bool keyLabelsShown = false;
+    std::string functionKeyTexts;
+    int background = 0;
+    int border = 0;
+    bool blinkEnabled = true;
+    int tablesKept = 0;
+};
+
+std::string describe(const Boundary& b)
+{
+    return "from section " + std::to_string(b.from) + " to " + std::to_string(b.to) + "." +
+        std::to_string(b.page);
+}
+
+struct Journey {
+    HeadlessResult run;
+    std::vector<Boundary> boundaries;
+};
+
+Journey walk(DisplayKind display, int startSection, int startPage, const std::string& script)
+{
+    Options options = test::headlessOptions();
+    options.display = display;
+    options.startSection = startSection;
+    options.startPage = startPage;
+    Journey journey;
+    journey.run = test::runScriptedCourse(options, script, [&journey](Course& c) {
+        for (int section = 1; section <= sectionCount; ++section) {
+            SectionHandler inner = c.sectionHandlers[section];
+            c.sectionHandlers[section] = [inner, section, &journey](Course& course) {
+                inner(course);
+                Machine& m = course.machine;
+                Boundary b;
+                b.from = section;
+                b.to = course.engine.section;
+                b.page = course.engine.page;
+                b.keyboardMode = course.engine.keyboardMode;
+                b.residentMode = readSharedByte(m, modeByte);
+                b.awaitedKey = m.awaitedKey;
+                b.lockLights = m.ports.lockLights;
+                b.lockStates = lockStateLights(m);
+                b.musicMode = m.speaker.musicMode;
+                b.keyLabelsShown = m.console.keyLabelsShown;
+                for (const std::string& text : m.console.functionKeyTexts) b.functionKeyTexts += text;
+                b.background = m.console.background;
+                b.border = m.video.borderColour;
+                b.blinkEnabled = m.video.blinkEnabled;
+                b.tablesKept = course.engine.tablesKept;
+                journey.boundaries.push_back(b);
+            };
+        }
+    });
+    return journey;
+}
+
+void expectCleanBoundaries(const Journey& journey, DisplayKind display)
+{
+    const int pageBackground = display == DisplayKind::monochrome80 ? 0 : 1;
+    for (const Boundary& b : journey.boundaries) {
+        SCOPED_TRACE(describe(b));
+        EXPECT_EQ(b.keyboardMode, 1);
+        EXPECT_EQ(b.residentMode, 1);
+        EXPECT_EQ(b.awaitedKey, AwaitedKey::none);
+        EXPECT_EQ(b.lockLights, b.lockStates);
+        EXPECT_EQ(b.musicMode, MusicMode::foreground);
+        EXPECT_FALSE(b.keyLabelsShown);
+        EXPECT_EQ(b.functionKeyTexts, "");
+        EXPECT_EQ(b.border, pageBackground);
+        // Section 7's tables stay loaded only for the closing page and the way back from it.
+        EXPECT_EQ(b.tablesKept, b.from == 8 && b.to == 7 ? 1 : 0);
+        // Only the printer lesson writes without blinking, and the sections beside it (3 and 5)
+        // switch it on again as they start.
+        if (b.to != 3 && b.to != 5) {
+            EXPECT_TRUE(b.blinkEnabled);
+        }
+    }
+}
+
+std::string pressEach(const std::string& key, int times, double seconds)
+{
+    std::string script;
+    for (int i = 0; i < times; ++i) script += "press " + key + "\nwait " + std::to_string(seconds) + "\n";
+    return script;
+}
+
+class WholeCourse : public ::testing::TestWithParam<DisplayKind> { };
+
+// From the title to the closing page page by page, and back to the first page.
+TEST_P(WholeCourse, EverySectionLeavesTheMachineAsTheNextOneExpectsIt)
+{
+    const std::string script =
+        "wait 1\n" + pressEach("PgDn", 110, 3) + pressEach("PgUp", 110, 3) + "screen\n";
+    const Journey journey = walk(GetParam(), 0, 1, script);
+    ASSERT_EQ(journey.run.status, 0) << journey.run.errors;
+    // Section 3's page 9 goes on to section 4 and back: 7 boundaries forwards, 7 back.
+    ASSERT_EQ(journey.boundaries.size(), 14U) << journey.run.trace;
+    EXPECT_EQ(journey.boundaries[6].to, 8);
+    EXPECT_EQ(journey.boundaries[13].to, 1);
+    expectCleanBoundaries(journey, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WholeCourse,
+    ::testing::Values(DisplayKind::colour80, DisplayKind::monochrome80),
+    [](const ::testing::TestParamInfo<DisplayKind>& info) {
+        return std::string(info.param == DisplayKind::colour80 ? "colour" : "monochrome");
+    });
+
+struct LeavingCase {
+    const char* name;
+    int section;
+    int page;
+    const char* script; // ends with Alt+PgDn in the middle of what the section set up
+    int lastSection; // where the walk ends
+};
+
+class LeavingMidway : public ::testing::TestWithParam<LeavingCase> { };
+
+TEST_P(LeavingMidway, TheNextSectionFindsNothingLeftBehind)
+{
+    const LeavingCase& c = GetParam();
+    const Journey journey = walk(DisplayKind::colour80, c.section, c.page, c.script);
+    ASSERT_EQ(journey.run.status, 0) << journey.run.errors;
+    ASSERT_FALSE(journey.boundaries.empty()) << journey.run.trace;
+    EXPECT_EQ(journey.boundaries.back().to, c.lastSection);
+    expectCleanBoundaries(journey, DisplayKind::colour80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, LeavingMidway,
+    ::testing::Values(
+        // Caps Lock on, then page 8 lights all three lights: section 4 shows Caps Lock's alone.
+        LeavingCase{"specialKeysWithAllLightsOn", 3, 6,
+            "wait 1\npress CapsLock\nwait 1\npress PgDn\nwait 3\npress PgDn\nwait 2\npress Alt+PgDn\nwait 2\n"
+            "press Alt+PgUp\nwait 2\npress Alt+PgUp\nwait 2\n",
+            2},
+        // The printer's black paper and no blinking, left while the copy of the screen is awaited.
+        LeavingCase{
+            "printerWaitingForTheCopy", 4, 9, "wait 20\npress Alt+PgDn\nwait 2\npress Alt+PgDn\nwait 2\n", 6},
+        // The typing practice with its music playing in the background.
+        LeavingCase{"typingWithMusic", 5, 30, "wait 60\npress F6\nwait 3\npress Alt+PgDn\nwait 3\n", 6},
+        // The restart page waits for Ctrl+Alt+Del; the practice line has its own keyboard mode.
+        LeavingCase{"dosRestartAwaited", 6, 15, "wait 3\npress Alt+PgDn\nwait 3\n", 7},
+        LeavingCase{"dosPractice", 6, 19, "wait 3\ntype DIR\nwait 1\npress Alt+PgDn\nwait 3\n", 7},
+        // The clock program runs with the function-key labels on until Ctrl+Break.
+        LeavingCase{"basicClockRunning", 7, 9,
+            "wait 0.5\ntype 40 GOTO 20\npress Enter\nwait 0.2\npress PgDn\nwait 0.5\npress PgDn\nwait 0.5\n"
+            "press F2\nwait 8\npress Alt+PgDn\nwait 3\npress PgUp\nwait 2\npress Alt+PgUp\nwait 2\n"
+            "press Alt+PgUp\nwait 2\n",
+            6}),
+    [](const ::testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zeb
