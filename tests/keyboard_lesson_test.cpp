@@ -107,7 +107,7 @@ screen
 )");
     const auto screens = screensOf(run.screens);
     ASSERT_EQ(screens.size(), 3u);
-    EXPECT_TRUE(shows(screens[0], "TYPING ON THE KEYBOARD"));
+    EXPECT_TRUE(shows(screens[0], "Typing on the keyboard"));
     // A moment after PgDn: the practice screen, its area freshly blanked and the first letters.
     EXPECT_TRUE(shows(screens[1], "╔══ The typing area"));
     EXPECT_TRUE(areaRow(screens[1], 4).starts_with("Hel")) << areaRow(screens[1], 4);
@@ -157,7 +157,7 @@ screen
 TEST(KeyboardLesson, FunctionKeysDoNothingBeforePageSeventeen)
 {
     const HeadlessResult run = runAndKeep("function_keys_early", lessonPage(16), R"(
-until then try Scroll Lock with Up. within 30
+until try Down and Up, then press it again. within 30
 wait 0.5
 screen
 press F1 F2 F3 F4 F5 F6 F7 F8 F9 F10
@@ -221,7 +221,7 @@ screen
 )");
     const auto screens = screensOf(run.screens);
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_EQ(areaRow(screens[0], 12), "ABc");
+    EXPECT_EQ(areaRow(screens[0], 13), "ABc");
     EXPECT_TRUE(test::eventsOf(test::traceEvents(run.trace), "port").empty()) << "no port on monochrome";
 }
 

@@ -173,8 +173,8 @@ TEST_F(LineFunctionsTest, FullStackAndFullTextRefuse)
     EXPECT_EQ(t.text.lines[30], numberedLine(30));
     expectScreenInStep("paste into 55 lines");
 
-    // On line 55 of a short text the paste would push line 55 out: refused, and the text keeps
-    // its length.
+    // On line 55 of a short text the paste would push line 55 out: refused, the stack and the
+    // lines as they were, and the text now reaches line 55, the cursor's.
     restart();
     numberLines(10);
     place(55, 15, 8);
@@ -182,6 +182,15 @@ TEST_F(LineFunctionsTest, FullStackAndFullTextRefuse)
     t.cutStack.cutCount = 1;
     pasteLine(course, t);
     EXPECT_EQ(t.cutStack.cutCount, 1);
+    EXPECT_EQ(t.lastTextLine, 55);
+    EXPECT_EQ(t.text.lines[55], blankLine());
+    expectScreenInStep("paste on line 55");
+
+    // An empty stack: nothing at all, lastTextLine included.
+    restart();
+    numberLines(10);
+    place(55, 15, 8);
+    pasteLine(course, t);
     EXPECT_EQ(t.lastTextLine, 10);
 }
 

@@ -515,7 +515,7 @@ TEST_F(WindowHostTest, TypingLessonSeesShiftHeldAndReleased)
         if (!release) xdotool({"keyup", "Shift_L"});
         EXPECT_EQ(status, 0);
         EXPECT_EQ(row(m, 20, 8, 26), release ? "  CAPITAL LETTERS  " : "   small letters   ");
-        EXPECT_EQ(row(m, 12, 8, 9), release ? "aB" : "a ");
+        EXPECT_EQ(row(m, 13, 8, 9), release ? "aB" : "a ");
     }
 }
 

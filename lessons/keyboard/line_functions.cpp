@@ -172,9 +172,15 @@ void cutLine(Course& c, TypingState& t)
 void pasteLine(Course& c, TypingState& t)
 {
     CutStack& stack = t.cutStack;
-    // A full text refuses the line and keeps it on the stack; lastTextLine stays as it was.
+    if (stack.cutCount == 0) {
+        showCursor(c, t);
+        return;
+    }
+    // A text that would grow past line 55 refuses the line and keeps it on the stack; the text
+    // then counts as reaching line 55, where the cursor or the text already is.
     const int newLast = std::max(t.lastTextLine, t.editLine) + 1;
-    if (stack.cutCount == 0 || newLast > textLineCount) {
+    if (newLast > textLineCount) {
+        t.lastTextLine = textLineCount;
         showCursor(c, t);
         return;
     }
