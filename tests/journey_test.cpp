@@ -1,47 +1,22 @@
-// The journey between the sections: whatever a section changed of the machine while it ran
-// (keyboard mode, colours and border, blinking, lock lights, the speaker's music mode, the
-// function keys and their labels, a key it waited for, section 7's kept tables), the next
-// section finds the machine as the course's pages expect it. Every handler is wrapped so that
-// the machine is looked at each time one returns and the next one starts.
+// The journey between the sections: whatever a section changed of the machine while it ran, the
+// next section finds the machine as the course's pages expect it (section_boundaries.h), on
+// the way through the whole course and back, and when a lesson is left in the middle of what
+// it set up.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "golden.h"
-#include "platform/resident.h"
 #include "scripted_course.h"
+#include "section_boundaries.h"
 
 namespace zeb {
 namespace {
 
-struct Boundary {
-    int from = 0; // the section whose handler returned
-    int to = 0; // the section the loop starts next
-    int page = 0;
-    int keyboardMode = 0;
-    int residentMode = 0;
-    AwaitedKey awaitedKey = AwaitedKey::none;
-    int lockLights = 0;
-    int lockStates = 0;
-    MusicMode musicMode = MusicMode::foreground;
-    bool keyLabelsShown = false;
-    std::string functionKeyTexts;
-    int background = 0;
-    int border = 0;
-    bool blinkEnabled = true;
-    int tablesKept = 0;
-};
-
-std::string describe(const Boundary& b)
-{
-    return "from section " + std::to_string(b.from) + " to " + std::to_string(b.to) + "." +
-        std::to_string(b.page);
-}
-
 struct Journey {
     HeadlessResult run;
-    std::vector<Boundary> boundaries;
+    std::vector<test::Boundary> boundaries;
 };
 
 Journey walk(DisplayKind display, int startSection, int startPage, const std::string& script)
@@ -51,56 +26,9 @@ Journey walk(DisplayKind display, int startSection, int startPage, const std::st
     options.startSection = startSection;
     options.startPage = startPage;
     Journey journey;
-    journey.run = test::runScriptedCourse(options, script, [&journey](Course& c) {
-        for (int section = 1; section <= sectionCount; ++section) {
-            SectionHandler inner = c.sectionHandlers[section];
-            c.sectionHandlers[section] = [inner, section, &journey](Course& course) {
-                inner(course);
-                Machine& m = course.machine;
-                Boundary b;
-                b.from = section;
-                b.to = course.engine.section;
-                b.page = course.engine.page;
-                b.keyboardMode = course.engine.keyboardMode;
-                b.residentMode = readSharedByte(m, modeByte);
-                b.awaitedKey = m.awaitedKey;
-                b.lockLights = m.ports.lockLights;
-                b.lockStates = lockStateLights(m);
-                b.musicMode = m.speaker.musicMode;
-                b.keyLabelsShown = m.console.keyLabelsShown;
-                for (const std::string& text : m.console.functionKeyTexts) b.functionKeyTexts += text;
-                b.background = m.console.background;
-                b.border = m.video.borderColour;
-                b.blinkEnabled = m.video.blinkEnabled;
-                b.tablesKept = course.engine.tablesKept;
-                journey.boundaries.push_back(b);
-            };
-        }
-    });
+    journey.run = test::runScriptedCourse(
+        options, script, [&journey](Course& c) { test::recordBoundaries(c, journey.boundaries); });
     return journey;
-}
-
-void expectCleanBoundaries(const Journey& journey, DisplayKind display)
-{
-    const int pageBackground = display == DisplayKind::monochrome80 ? 0 : 1;
-    for (const Boundary& b : journey.boundaries) {
-        SCOPED_TRACE(describe(b));
-        EXPECT_EQ(b.keyboardMode, 1);
-        EXPECT_EQ(b.residentMode, 1);
-        EXPECT_EQ(b.awaitedKey, AwaitedKey::none);
-        EXPECT_EQ(b.lockLights, b.lockStates);
-        EXPECT_EQ(b.musicMode, MusicMode::foreground);
-        EXPECT_FALSE(b.keyLabelsShown);
-        EXPECT_EQ(b.functionKeyTexts, "");
-        EXPECT_EQ(b.border, pageBackground);
-        // Section 7's tables stay loaded only for the closing page and the way back from it.
-        EXPECT_EQ(b.tablesKept, b.from == 8 && b.to == 7 ? 1 : 0);
-        // Only the printer lesson writes without blinking, and the sections beside it (3 and 5)
-        // switch it on again as they start.
-        if (b.to != 3 && b.to != 5) {
-            EXPECT_TRUE(b.blinkEnabled);
-        }
-    }
 }
 
 std::string pressEach(const std::string& key, int times, double seconds)
@@ -123,7 +51,7 @@ TEST_P(WholeCourse, EverySectionLeavesTheMachineAsTheNextOneExpectsIt)
     ASSERT_EQ(journey.boundaries.size(), 14U) << journey.run.trace;
     EXPECT_EQ(journey.boundaries[6].to, 8);
     EXPECT_EQ(journey.boundaries[13].to, 1);
-    expectCleanBoundaries(journey, GetParam());
+    test::expectCleanBoundaries(journey.boundaries, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, WholeCourse,
@@ -149,7 +77,7 @@ TEST_P(LeavingMidway, TheNextSectionFindsNothingLeftBehind)
     ASSERT_EQ(journey.run.status, 0) << journey.run.errors;
     ASSERT_FALSE(journey.boundaries.empty()) << journey.run.trace;
     EXPECT_EQ(journey.boundaries.back().to, c.lastSection);
-    expectCleanBoundaries(journey, DisplayKind::colour80);
+    test::expectCleanBoundaries(journey.boundaries, DisplayKind::colour80);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, LeavingMidway,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "section_boundaries.h"
 
 namespace zeb {
 namespace {
@@ -125,23 +126,27 @@ TEST_P(Soak, RandomKeysForMinutesNeitherFailNorStop)
     options.startSection = c.startSection;
     options.startPage = c.startPage;
     const std::string script = randomLearner(c.seed, 300, c.calm);
-    const HeadlessResult run = runHeadlessScript(options, script);
+    std::vector<test::Boundary> boundaries;
+    const HeadlessResult run = runHeadlessScript(
+        options, script, [&boundaries](Course& course) { test::recordBoundaries(course, boundaries); });
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.trace.find(" error "), std::string::npos) << run.errors;
     EXPECT_EQ(run.trace.find(" fatal"), std::string::npos) << run.screens;
     for (const char* event : c.events) EXPECT_NE(run.trace.find(event), std::string::npos) << event;
+    // Wherever the learner leaves a section, the next one finds nothing of it left behind.
+    test::expectCleanBoundaries(boundaries, c.display);
     // Machine time only: the same learner gives the same run.
     const HeadlessResult again = runHeadlessScript(options, script);
     EXPECT_EQ(again.screens, run.screens);
     EXPECT_EQ(again.trace, run.trace);
 }
 
-// From the start of the course, through it forwards and back, the typing lesson on the way; in
+// From the start of the course, through every section forwards and back; in
 // the DOS practice, where the typed commands reach the restart, DATE, TIME and the practice
 // command line; and in the BASIC practice, whose line editor, function keys (RUN, CONT) and
 // explanations get the same keys.
-const std::vector<const char*> wholeCourse = {
-    " page 2 ", " page 5 ", " page 6 ", " page 7 ", " cmd 2", " cmd 3", " cmd 4"};
+const std::vector<const char*> wholeCourse = {" page 2 ", " page 3 ", " page 4 ", " page 5 ", " page 6 ",
+    " page 7 ", " page 8 ", " cmd 2", " cmd 3", " cmd 4"};
 const std::vector<const char*> dosPractice = {" page 6 ", " mode 7"};
 const std::vector<const char*> basicPractice = {" page 7 6", " mode 4", " cmd 1", " cmd 3"};
 
