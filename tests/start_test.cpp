@@ -208,6 +208,14 @@ TEST_F(StartTest, ContinueStartsWhereTheLastRunStopped)
     EXPECT_EQ(run.trace.find("page"), run.trace.find("page 6 12")) << "no page before it";
 }
 
+// A malformed line is named as a failed check names its line, and the run ends with status 2.
+TEST(Script, AMalformedLineIsNamedAsAScriptLine)
+{
+    const auto run = runHeadlessScript(test::headlessOptions(), "wait 1\n# a comment\nfrobnicate\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "script line 3: unknown command frobnicate\n");
+}
+
 TEST(Script, ExpectInQuotesKeepsItsBlanks)
 {
     struct Case {

@@ -220,8 +220,9 @@ TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
         {{0, AwaitedKey::ctrlAltDel, "", false}, {"F12 D gives Ctrl+Alt+Del", "F12 Q quits"}},
         {{0, AwaitedKey::printScreen, "", false}, {"F12 P gives Shift+PrtSc", "F12 Q quits"}},
         {{0, AwaitedKey::ctrlBreak, longNotice, false},
-            {"F12 B gives Ctrl+Break", "Printing to", "F12 Q quits"}},
-        {{0, AwaitedKey::none, longNotice, false}, {"Printing to /home", "F12 Q quits"}},
+            {"F12 B gives Ctrl+Break", "Print...", "F12 Q quits"}},
+        // A notice too long for its room loses its middle: the file's name stays.
+        {{0, AwaitedKey::none, longNotice, false}, {"Printing to /home", "...", "0600.txt", "F12 Q quits"}},
         {{numLight, AwaitedKey::ctrlAltDel, "", true},
             {"F12 then:  Q quit  B Ctrl+Break  P PrtSc  D Ctrl+Alt+Del  C/N/S locks  Esc back"}},
     };

@@ -197,17 +197,6 @@ std::string toCp437(std::string_view utf8)
     return result;
 }
 
-// Shortens text to at most `length` characters by cutting out its middle, where a path is
-// least telling (its start says where, its end names the file).
-std::string shortened(const std::string& text, int length)
-{
-    if (static_cast<int>(text.size()) <= length) return text;
-    if (length < 5) return "";
-    int head = (length - 3) / 2;
-    int tail = length - 3 - head;
-    return text.substr(0, head) + "..." + text.substr(text.size() - tail);
-}
-
 // Hints as strip markup: "{KEY} what  {KEY} what".
 std::string hintsMarkup(std::span<const HostKeyHint> hints)
 {
@@ -267,7 +256,8 @@ void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& op
     }
     if (!options.notice.empty()) {
         int room = (right - x) / stripGlyphWidth;
-        std::string notice = shortened(toCp437(options.notice), room);
+        std::string notice =
+            shortenedInTheMiddle(toCp437(options.notice), static_cast<size_t>(std::max(room, 0)));
         if (!notice.empty())
             x = drawStripText(out, font, x, textY, notice, colours.notice, colours.notice) + stripGap;
     }

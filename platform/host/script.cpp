@@ -77,7 +77,7 @@ bool parseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
         ScriptStep step;
         step.line = lineNumber;
         auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNumber) + ": " + why;
+            error = "script line " + std::to_string(lineNumber) + ": " + why; // as a failed check says
             return false;
         };
         if (command == "wait") {

@@ -144,7 +144,7 @@ void fillStatusLine(TerminalFrame& frame, const StatusLine& line)
     if (!line.notice.empty() && column <= room) {
         std::u32string characters;
         decodeUtf8(line.notice, characters);
-        characters.resize(std::min<size_t>(characters.size(), static_cast<size_t>(room - column + 1)));
+        characters = shortenedInTheMiddle(characters, static_cast<size_t>(room - column + 1));
         std::string cut;
         for (char32_t c : characters) appendUtf8(cut, c);
         putText(frame, row, column, cut, stripNotice, stripPaper);
@@ -239,8 +239,8 @@ std::string startCardSequence(int terminalRows, int terminalColumns)
             "  F12 then D    gives Ctrl+Alt+Del",
             "  F12 then C, N or S    Caps Lock, Num Lock or Scroll Lock",
             "",
-            "Pressing F12 shows them on the last row; a terminal of 26 rows or more shows",
-            "them below the screen all the time.",
+            "Pressing F12 shows them on the last row. In a terminal of 26 rows or more, a",
+            "status line below the screen always says \"F12 Q quits\".",
             "",
             "Press a key to begin.",
         },
