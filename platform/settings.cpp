@@ -9,6 +9,11 @@ void setDisplayKind(Machine& m, DisplayKind kind)
     if (kind == DisplayKind::monochrome80) bits = 0x30;
     if (kind == DisplayKind::colour40) bits = 0x10;
     m.bios.equipmentByte = static_cast<uint8_t>((m.bios.equipmentByte & ~0x30) | bits);
+    // The monochrome display's cells have 14 scan lines: its cursor sits on the last two, as
+    // the colour display's sits on the last two of its 8 (lessons that set no shape of their
+    // own, the DOS practice's, look the same whichever section ran before).
+    m.video.cursorStartLine = kind == DisplayKind::monochrome80 ? 12 : 6;
+    m.video.cursorStopLine = kind == DisplayKind::monochrome80 ? 13 : 7;
 }
 
 bool isMonochrome(const Machine& m)

@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Sections, LeavingMidway,
             "wait 0.5\ntype 40 GOTO 20\npress Enter\nwait 0.2\npress PgDn\nwait 0.5\npress PgDn\nwait 0.5\n"
             "press F2\nwait 8\npress Alt+PgDn\nwait 3\npress PgUp\nwait 2\npress Alt+PgUp\nwait 2\n"
             "press Alt+PgUp\nwait 2\n",
+            6},
+        // Ins gives the practice line a block cursor; the DOS practice after it has its own.
+        LeavingCase{"basicInsertCursor", 7, 6,
+            "wait 1\npress Ins\nwait 0.5\ntype 10 PRINT\nwait 0.5\npress Alt+PgUp\nwait 2\npress "
+            "Alt+PgUp\nwait 2\n",
             6}),
     [](const ::testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
 

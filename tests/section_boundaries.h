@@ -30,6 +30,8 @@ struct Boundary {
     std::string functionKeyTexts;
     int border = 0;
     bool blinkEnabled = true;
+    int cursorStartLine = 0;
+    int cursorStopLine = 0;
     int tablesKept = 0;
 };
 
@@ -61,6 +63,8 @@ inline void recordBoundaries(Course& c, std::vector<Boundary>& boundaries)
             for (const std::string& text : m.console.functionKeyTexts) b.functionKeyTexts += text;
             b.border = m.video.borderColour;
             b.blinkEnabled = m.video.blinkEnabled;
+            b.cursorStartLine = m.video.cursorStartLine;
+            b.cursorStopLine = m.video.cursorStopLine;
             b.tablesKept = course.engine.tablesKept;
             boundaries.push_back(b);
         };
@@ -80,6 +84,9 @@ inline void expectCleanBoundaries(const std::vector<Boundary>& boundaries, Displ
         EXPECT_FALSE(b.keyLabelsShown);
         EXPECT_EQ(b.functionKeyTexts, "");
         EXPECT_EQ(b.border, pageBackground);
+        // The display's own cursor: the last two scan lines of a cell (8 lines, or 14 on mono).
+        EXPECT_EQ(b.cursorStartLine, display == DisplayKind::monochrome80 ? 12 : 6);
+        EXPECT_EQ(b.cursorStopLine, display == DisplayKind::monochrome80 ? 13 : 7);
         // Section 7's tables stay loaded only for the closing page and the way back from it.
         EXPECT_EQ(b.tablesKept, b.from == 8 && b.to == 7 ? 1 : 0);
         // Only the printer lesson writes without blinking, and the sections beside it (3 and 5)

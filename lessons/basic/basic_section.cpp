@@ -297,6 +297,7 @@ void basicPracticeSection(Course& c, BasicState& b)
         e.navCommand = 0;
     }
     interpreterKeysOff(c);
+    insertModeOff(c, b.practice); // the DOS practice before this section has no block cursor
     e.tablesKept = 0;
 }
 

@@ -53,12 +53,16 @@ void placeCursor(Course& c, const PracticeState& s, int on)
     locate(c.machine, s.practiceRow, s.practiceColumn, on, shape.startLine, shape.stopLine);
 }
 
+} // namespace
+
 void insertModeOff(Course& c, PracticeState& s)
 {
     s.insertMode = false;
     const CursorShape shape = cursorShape(c, false);
     locate(c.machine, keep, keep, keep, shape.startLine, shape.stopLine);
 }
+
+namespace {
 
 bool isBlankLine(std::string_view line)
 {

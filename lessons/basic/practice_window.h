@@ -66,6 +66,8 @@ void rejectCommand(Course& c, PracticeState& s);
 void clearInstructionArea(Course& c);
 void clearPracticeWindow(Course& c);
 
+// Overwriting again, with the cursor's usual shape.
+void insertModeOff(Course& c, PracticeState& s);
 // The practice cursor shown (or hidden) at its place, in the editor's current shape.
 void showPracticeCursor(Course& c, const PracticeState& s);
 void hidePracticeCursor(Course& c, const PracticeState& s);
