@@ -597,7 +597,7 @@ TEST_F(TerminalInTmux, FTwelveQQuitsFromTheStartCard)
 }
 
 // Without a sound device (ALSA asked for a card that is not there) the run says so in one line
-// of its own at the end, and nothing of the audio libraries'.
+// of its own at the end (named as the window names it), and nothing of the audio libraries'.
 TEST_F(TerminalInTmux, NoSoundDeviceIsOneLineOfOurOwn)
 {
     PaneRun run{{"COLORTERM=truecolor", "SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:99"}, {}, true};
@@ -611,7 +611,7 @@ TEST_F(TerminalInTmux, NoSoundDeviceIsOneLineOfOurOwn)
     for (std::string line; std::getline(shown, line);) {
         if (!line.empty()) lines.push_back(line);
     }
-    const std::vector<std::string> expected = {"no sound device: the course goes on without sound",
+    const std::vector<std::string> expected = {"zebprimer: no sound device: the course goes on without sound",
         "zebprimer: to go on where you stopped: zebprimer --continue", "status=0"};
     EXPECT_EQ(lines, expected);
 }

@@ -612,7 +612,8 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     closeWakePipe(h);
     if (h.keyLog) std::fclose(h.keyLog);
     m.host = Host{};
-    for (const std::string& notice : h.notices) std::cerr << notice << "\n";
+    // The notices the status line showed, named as the window names them.
+    for (const std::string& notice : h.notices) std::cerr << "zebprimer: " << notice << "\n";
     if (!message.empty()) std::cerr << "zebprimer: " << message << "\n";
     signalState.endSignal = 0;
     return status;
