@@ -54,6 +54,19 @@ TEST_P(WholeCourse, EverySectionLeavesTheMachineAsTheNextOneExpectsIt)
     test::expectCleanBoundaries(journey.boundaries, GetParam());
 }
 
+// From the first page of each section to the first of the next with Alt+PgDn, and back with
+// Alt+PgUp: each section left on its first page.
+TEST_P(WholeCourse, SectionBySectionWithTheAltKeys)
+{
+    const std::string script = "wait 30\n" + pressEach("Alt+PgDn", 9, 3) + pressEach("Alt+PgUp", 9, 3);
+    const Journey journey = walk(GetParam(), 0, 1, script);
+    ASSERT_EQ(journey.run.status, 0) << journey.run.errors;
+    ASSERT_EQ(journey.boundaries.size(), 14U) << journey.run.trace;
+    EXPECT_EQ(journey.boundaries[6].to, 8);
+    EXPECT_EQ(journey.boundaries[13].to, 1);
+    test::expectCleanBoundaries(journey.boundaries, GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, WholeCourse,
     ::testing::Values(DisplayKind::colour80, DisplayKind::monochrome80),
     [](const ::testing::TestParamInfo<DisplayKind>& info) {
