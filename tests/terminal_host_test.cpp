@@ -522,6 +522,18 @@ TEST_F(TerminalInTmux, LegacyKeysReachTheCourse)
     EXPECT_EQ(keyLog(), expected);
 }
 
+// --trace in the terminal, as in the window: the pages it shows, while the run goes on.
+TEST_F(TerminalInTmux, TheTraceNamesThePagesShown)
+{
+    const fs::path trace = folder / "trace.txt";
+    startCourse({{}, {"--trace", trace.string()}});
+    if (HasFatalFailure()) return;
+    tmux({"send-keys", "-t", "zeb", "PgDn"});
+    EXPECT_TRUE(waitFor([&] { return readText(trace).find(" page 2 3\n") != std::string::npos; }, 10s))
+        << readText(trace);
+    EXPECT_NE(readText(trace).find(" page 2 2\n"), std::string::npos);
+}
+
 TEST_F(TerminalInTmux, SmallTerminalShowsANoticeUntilItGrows)
 {
     startCourse({{"COLORTERM=truecolor"}, {}});

@@ -44,8 +44,8 @@ Hosts:
                         where the course runs (default: a window when a display is
                         available, otherwise the terminal)
   --script FILE|-       headless: the script to run (- reads standard input)
-  --trace FILE          headless and window: write a trace of tones, pages,
-                        commands, ... (ZEB_TRACE_KEYS=1 adds the window's key events)
+  --trace FILE          write a trace of tones, pages, commands, ... (every host;
+                        ZEB_TRACE_KEYS=1 adds the window's key events)
 
 The machine:
   --display colour|mono|colour40

@@ -461,6 +461,18 @@ int64_t terminalNow(void* self)
     return realtimeNanos(static_cast<TerminalHost*>(self)->clock);
 }
 
+void terminalTrace(void* self, std::string_view kind, std::string_view arguments)
+{
+    auto& h = *static_cast<TerminalHost*>(self);
+    if (!h.trace) return;
+    std::fprintf(h.trace, "%.3f %.*s", static_cast<double>(realtimeNanos(h.clock)) / 1e9,
+        static_cast<int>(kind.size()), kind.data());
+    if (!arguments.empty())
+        std::fprintf(h.trace, " %.*s", static_cast<int>(arguments.size()), arguments.data());
+    std::fputc('\n', h.trace);
+    std::fflush(h.trace); // a trace is read while the run goes on
+}
+
 void terminalNotice(void* self, std::string_view text)
 {
     auto& h = *static_cast<TerminalHost*>(self);
@@ -581,7 +593,11 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     }
     h.startCardPending = !statusLineShown(h);
 
-    m.host = Host{&h, terminalPoll, terminalNow, nullptr, terminalNotice};
+    if (!options.trace.empty()) {
+        h.trace = std::fopen(options.trace.c_str(), "wb");
+        if (!h.trace) terminalNotice(&h, "cannot write the trace " + options.trace);
+    }
+    m.host = Host{&h, terminalPoll, terminalNow, terminalTrace, terminalNotice};
     if (options.audio) {
         AudioSettings settings;
         settings.volume = options.volume;
@@ -611,6 +627,7 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     restoreSignalHandlers(savedActions);
     closeWakePipe(h);
     if (h.keyLog) std::fclose(h.keyLog);
+    if (h.trace) std::fclose(h.trace);
     m.host = Host{};
     // The notices the status line showed, named as the window names them.
     for (const std::string& notice : h.notices) std::cerr << "zebprimer: " << notice << "\n";

@@ -67,6 +67,7 @@ struct TerminalHost {
     std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
     std::vector<InputItem> typedAhead; // keys that came in with the answers to the queries
     FILE* keyLog = nullptr;
+    FILE* trace = nullptr; // --trace
     std::string screenDump; // ZEB_SCREEN_DUMP, when set
     // Time, sound, messages.
     RealtimeClock clock{};
