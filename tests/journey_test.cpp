@@ -121,5 +121,39 @@ INSTANTIATE_TEST_SUITE_P(Sections, LeavingMidway,
             6}),
     [](const ::testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
 
+// Caps Lock switched on in the printer lesson: the typing lesson's indicator says so, as its
+// letters and the keyboard's light do, and Caps Lock then turns all three off together.
+TEST(LockStatesIntoTheTypingLesson, TheIndicatorsStartFromTheKeyboardsLocks)
+{
+    const Journey journey = walk(DisplayKind::colour80, 4, 9, R"(wait 1
+press CapsLock
+wait 0.5
+press PgDn
+wait 2
+press PgDn
+wait 2
+press PgDn
+wait 2
+press PgDn
+wait 40
+type abc
+wait 0.5
+expect 11 8 ABC
+expect 20 10 CAPITAL LETTERS
+press CapsLock
+wait 0.5
+type abc
+wait 0.5
+expect 11 8 ABCabc
+expect 20 11 small letters
+)");
+    EXPECT_EQ(journey.run.status, 0) << journey.run.errors;
+    EXPECT_NE(journey.run.trace.find(" page 5 4"), std::string::npos);
+    const auto lights = test::eventsOf(test::traceEvents(journey.run.trace), "lights");
+    ASSERT_EQ(lights.size(), 2U);
+    EXPECT_EQ(lights[0].arguments, "4");
+    EXPECT_EQ(lights[1].arguments, "0");
+}
+
 } // namespace
 } // namespace zeb

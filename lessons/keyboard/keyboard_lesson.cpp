@@ -271,11 +271,14 @@ void practiceLoop(Course& c, KeyboardLessonState& k)
     Machine& m = c.machine;
     EngineState& e = c.engine;
     TypingState& t = k.typing;
-    t.scrollLockMode = false;
+    // The lock keys may have been switched on before the lesson (the keyboard's lights show
+    // them, and the letters come out in capitals): the indicators start from what they are.
+    const uint8_t locks = m.bios.shiftFlags;
+    t.scrollLockMode = (locks & scrollLockBit) != 0;
     t.insertMode = false;
-    k.capsOn = false;
+    k.capsOn = (locks & capsLockBit) != 0;
     k.autoTypeOn = false;
-    k.numOn = false;
+    k.numOn = (locks & numLockBit) != 0;
     k.autoScriptLoaded = false;
     k.shiftHeld = false;
     k.shiftSeen = false;
