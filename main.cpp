@@ -83,11 +83,21 @@ int main(int argc, char** argv)
     bool available = false;
     int status = 2;
     zeb::Machine machine;
+    const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+    const bool windowPossible = haveDisplay || (videoDriver && *videoDriver);
     if (kind == zeb::HostKind::window) {
-        status = zeb::runWindowHost(options, machine, session, available);
+        // Without a display the video libraries would only add their own complaints.
+        if (windowPossible) status = zeb::runWindowHost(options, machine, session, available);
         if (!available && options.host == zeb::HostKind::automatic) kind = zeb::HostKind::terminal;
     }
     if (kind == zeb::HostKind::terminal) status = zeb::runTerminalHost(options, machine, session, available);
+    if (!available && kind == zeb::HostKind::window) {
+        std::cerr << "zebprimer: cannot open a window"
+                  << (windowPossible ? " on this display"
+                                     : ": no display (DISPLAY and WAYLAND_DISPLAY are unset)")
+                  << "; --host terminal runs the course in a terminal\n";
+        return 2;
+    }
     if (!available) {
         std::cerr << "zebprimer: no window or terminal to run in; use --host headless --script FILE\n";
         return 2;

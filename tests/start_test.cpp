@@ -110,6 +110,24 @@ TEST_F(StartTest, PagesOutsideTheirSectionAreRefusedWithStatusTwo)
     EXPECT_EQ(runProgram({"--continue", "--start", "2"}, errors, folder / "errors.txt"), 2);
 }
 
+// A window asked for where none can open: one line of ours says why, and nothing of the video
+// libraries'.
+TEST_F(StartTest, AWindowThatCannotOpenSaysWhyInOneLine)
+{
+    const EnvironmentValue noWayland("WAYLAND_DISPLAY", ""), noDriver("SDL_VIDEODRIVER", "");
+    const std::string rest = "; --host terminal runs the course in a terminal\n";
+    std::string errors;
+    {
+        const EnvironmentValue noDisplay("DISPLAY", "");
+        EXPECT_EQ(runProgram({"--host", "window"}, errors, folder / "errors.txt"), 2);
+        EXPECT_EQ(errors,
+            "zebprimer: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)" + rest);
+    }
+    const EnvironmentValue nobodysDisplay("DISPLAY", ":4321");
+    EXPECT_EQ(runProgram({"--host", "window"}, errors, folder / "errors.txt"), 2);
+    EXPECT_EQ(errors, "zebprimer: cannot open a window on this display" + rest);
+}
+
 TEST_F(StartTest, HeadlessRunsRepeatWithoutAClockAndClockNowTakesTheHosts)
 {
     // The title's tune is paced by the tick, whose phase follows the machine's time of day.

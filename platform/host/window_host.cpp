@@ -187,7 +187,16 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     available = false;
     // The screen saver may take over while a page waits for the learner.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
+    // With an X display and no Wayland one, SDL would try Wayland too when X fails, and its
+    // library would add a complaint of its own to ours.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
+    if (!(askedDriver && *askedDriver) && x11 && *x11 && !(wayland && *wayland))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    const bool initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER); // for this run only
+    if (!initialised) return 2;
     // Without a display SDL may fall back on a driver that shows nothing: no window then,
     // unless one was asked for by name (SDL_VIDEODRIVER).
     const char* driver = SDL_GetCurrentVideoDriver();
