@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -79,18 +79,15 @@ public:
     ~VirtualDisplay() { stop(); }
 
     // Starts a server with one screen of `geometry` ("1280x1024x24"); false if none came up.
-    // Xvfb looks for a free display number by trying to listen on one after the other and
-    // writes the one it got to descriptor 3 once it listens. Servers that look at the same time
-    // can come to blows over a number (one of them is then left without a working display), so
-    // the tests start theirs one at a time, under a lock of their own; one that does not come
-    // up is tried again.
+    // Xvfb takes the first free display number (the first whose socket it can listen on) and
+    // writes it to descriptor 3 once it listens. By default an X server resets whenever its
+    // last client goes and refuses connections meanwhile: the tests' clients come and go (each
+    // xdotool, SDL's first look at the display), and about one quick reconnection in six was
+    // refused, so this one never resets. A server that does not come up is tried again.
     bool start(const std::string& geometry)
     {
         stop();
-        const int lock = open("/tmp/zeb-tests-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (lock >= 0) flock(lock, LOCK_EX);
         for (int attempt = 0; attempt < 3 && server <= 0; ++attempt) tryStart(geometry);
-        if (lock >= 0) close(lock); // and with it the lock
         return server > 0;
     }
 
@@ -120,12 +117,13 @@ private:
         // What it says while it looks for a free number ("server already running") is no news.
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-        std::string screen = geometry;
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-            const_cast<char*>("-screen"), const_cast<char*>("0"), screen.data(),
-            const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        std::vector<std::string> arguments = {
+            "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", geometry, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
         pid_t pid = -1;
-        if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0) pid = -1;
+        if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(pipeEnds[1]);
         std::string number;
