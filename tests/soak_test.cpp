@@ -149,6 +149,11 @@ const std::vector<const char*> wholeCourse = {" page 2 ", " page 3 ", " page 4 "
     " page 7 ", " page 8 ", " cmd 2", " cmd 3", " cmd 4"};
 const std::vector<const char*> dosPractice = {" page 6 ", " mode 7"};
 const std::vector<const char*> basicPractice = {" page 7 6", " mode 4", " cmd 1", " cmd 3"};
+// The lessons that take any key: the special keys' exploration, the printer lesson's wait for
+// the copy of the screen, and the typing practice with its function keys.
+const std::vector<const char*> specialKeys = {" page 3 9", " mode 2"};
+const std::vector<const char*> printerLesson = {" page 4 9", " mode 5"};
+const std::vector<const char*> typingPractice = {" page 5 ", " mode 8"};
 
 INSTANTIATE_TEST_SUITE_P(Displays, Soak,
     ::testing::Values(
@@ -156,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Displays, Soak,
         SoakCase{"monochromeFromTheStart", DisplayKind::monochrome80, 1, 1, false, 1995, wholeCourse},
         SoakCase{"colourInTheDosPractice", DisplayKind::colour80, 6, 15, true, 6, dosPractice},
         SoakCase{"monochromeInTheDosPractice", DisplayKind::monochrome80, 6, 19, true, 66, dosPractice},
-        SoakCase{"colourInTheBasicPractice", DisplayKind::colour80, 7, 6, true, 7, basicPractice}),
+        SoakCase{"colourInTheBasicPractice", DisplayKind::colour80, 7, 6, true, 7, basicPractice},
+        SoakCase{"colourInTheSpecialKeys", DisplayKind::colour80, 3, 9, true, 3, specialKeys},
+        SoakCase{"monochromeInThePrinterLesson", DisplayKind::monochrome80, 4, 9, true, 4, printerLesson},
+        SoakCase{"colourInTheTypingPractice", DisplayKind::colour80, 5, 17, true, 5, typingPractice},
+        SoakCase{
+            "monochromeInTheTypingPractice", DisplayKind::monochrome80, 5, 30, true, 55, typingPractice}),
     [](const ::testing::TestParamInfo<SoakCase>& info) { return std::string(info.param.name); });
 
 } // namespace
