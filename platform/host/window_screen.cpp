@@ -22,7 +22,8 @@ constexpr double sharpAspectTolerance = 0.15;
 // The first window's height, of the desktop's usable height, and the most of its width.
 constexpr double initialHeightShare = 0.85;
 constexpr double initialWidthShare = 0.9;
-constexpr const char* sharpSquareNotice = "--sharp: no whole multiples near 4:3 fit; square pixels";
+// Short enough for the strip beside the lights and the quit keys, so that it is read whole.
+constexpr const char* sharpSquareNotice = "--sharp: square pixels, 4:3 does not fit";
 
 int64_t frameOf(int64_t nanos)
 {
