@@ -124,6 +124,9 @@ TEST_F(StartTest, AWindowThatCannotOpenSaysWhyInOneLine)
             "zebprimer: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)" + rest);
     }
     const EnvironmentValue nobodysDisplay("DISPLAY", ":4321");
+    // What SDL's video opens on the way (D-Bus) stays with the libraries: a sanitized build's
+    // leak check would add its own report.
+    const EnvironmentValue noLeakCheck("ASAN_OPTIONS", "detect_leaks=0");
     EXPECT_EQ(runProgram({"--host", "window"}, errors, folder / "errors.txt"), 2);
     EXPECT_EQ(errors, "zebprimer: cannot open a window on this display" + rest);
 }
