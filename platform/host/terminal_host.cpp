@@ -38,6 +38,7 @@
 #include "platform/errors.h"
 #include "platform/host/audio.h"
 #include "platform/host/host_hints.h"
+#include "platform/host/key_hold.h"
 #include "platform/host/realtime.h"
 #include "platform/host/terminal_host.h"
 #include "platform/host/terminal_input.h"
@@ -442,7 +443,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     // The course only spins: sleep until the next thing that can change what it sees.
     int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
     wake = std::min(wake, nextBlinkNanos(h, m, now));
-    if (!h.dueBreaks.empty()) wake = std::min(wake, h.dueBreaks.front().atNanos);
+    if (!h.dueBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.dueBreaks.front().atNanos));
     if (h.pendingSinceNanos >= 0) wake = std::min(wake, h.pendingSinceNanos + escapeWaitNanos);
     if (h.repaintAtNanos >= 0) wake = std::min(wake, h.repaintAtNanos);
     pollfd waits[2] = {{h.input, POLLIN, 0}, {h.wakePipe[0], POLLIN, 0}};

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "platform/errors.h"
+#include "platform/host/key_hold.h"
 #include "terminal_host.h"
 
 namespace zeb {
@@ -41,7 +42,7 @@ void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& item
 
 void giveDueBreaks(TerminalHost& h, Machine& m, int64_t now)
 {
-    while (!h.dueBreaks.empty() && h.dueBreaks.front().atNanos <= now) {
+    while (!h.dueBreaks.empty() && (now == INT64_MAX || heldKeysMayGo(m, now, h.dueBreaks.front().atNanos))) {
         const KeyEvent e = h.dueBreaks.front().event;
         h.dueBreaks.pop_front();
         giveKey(h, m, e);

@@ -20,6 +20,7 @@
 
 #include "host_hints.h"
 #include "platform/errors.h"
+#include "platform/host/key_hold.h"
 #include "window_host.h"
 
 namespace zeb {
@@ -116,7 +117,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
     wake = std::min(wake, nextFrameNanos(h, m, now));
     if (h.pending.active) wake = std::min(wake, h.pending.deadlineNanos);
-    if (!h.commandBreaks.empty()) wake = std::min(wake, h.commandBreaksNanos);
+    if (!h.commandBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.commandBreaksNanos));
     const int millis = waitMillis(now, wake, longestWaitMillis);
     if (millis <= 0) return;
     SDL_Event event;

@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/host/key_hold.h"
 #include "window_host.h"
 
 namespace zeb {
@@ -197,7 +198,8 @@ bool isModifier(SDL_Scancode code)
 
 void giveCommandBreaks(WindowHost& h, Machine& m, int64_t now)
 {
-    if (h.commandBreaks.empty() || now < h.commandBreaksNanos) return;
+    if (h.commandBreaks.empty()) return;
+    if (now != INT64_MAX && !heldKeysMayGo(m, now, h.commandBreaksNanos)) return;
     std::vector<KeyEvent> breaks;
     breaks.swap(h.commandBreaks);
     for (const KeyEvent& e : breaks) deliver(h, m, e);
