@@ -93,7 +93,7 @@ bool writeAll(int fd, const std::string& text)
 fs::path placeFolder()
 {
     const char* stateHome = std::getenv("XDG_STATE_HOME");
-    // The base directory specification asks for an absolute path and says to ignore others.
+    // XDG_STATE_HOME counts only when it is an absolute path; anything else is ignored.
     if (stateHome && stateHome[0] == '/') return fs::path(stateHome) / "zebprimer";
     const std::string home = homeFolder();
     if (home.empty()) return {};

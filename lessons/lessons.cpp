@@ -4,7 +4,7 @@
 #include "lessons/basic/basic_section.h"
 #include "lessons/dos/dos_section.h"
 #include "lessons/keyboard/keyboard_lesson.h"
-#include "lessons/keyboard/special_keys_section.h"
+#include "lessons/keyboard/keys_lesson_section.h"
 #include "lessons/other/page_sections.h"
 #include "lessons/other/printer_lesson.h"
 

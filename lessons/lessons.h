@@ -6,7 +6,7 @@
 #include "lessons/basic/basic_state.h"
 #include "lessons/dos/dos_state.h"
 #include "lessons/keyboard/keyboard_state.h"
-#include "lessons/keyboard/special_keys_state.h"
+#include "lessons/keyboard/keys_lesson_state.h"
 #include "lessons/other/page_sections.h"
 #include "lessons/other/printer_lesson.h"
 

@@ -1,15 +1,15 @@
 // The section handler and pages 1 to 8. Pages 3 to 8 draw their words below the keyboard picture
 // that page 2 left, light keys on it while they wait, and put the picture back as they go.
-#include "special_keys_section.h"
+#include "keys_lesson_section.h"
 
 #include "engine/navigation.h"
 #include "engine/pages.h"
 #include "engine/waits.h"
+#include "keys_lesson_exploration.h"
+#include "keys_lesson_screen.h"
 #include "platform/console.h"
 #include "platform/ports.h"
 #include "platform/resident.h"
-#include "special_keys_exploration.h"
-#include "special_keys_screen.h"
 
 namespace zeb {
 

@@ -1,15 +1,15 @@
 // The key exploration and its five demonstrations (other key, function key, lock key, Shift,
 // Enter). Each demonstration leaves in exploreKey the key that ended it, or "" when its 18
 // seconds ran out; a cycle always ends whole, so the picture is left as it was.
-#include "special_keys_exploration.h"
+#include "keys_lesson_exploration.h"
 
 #include "engine/navigation.h"
 #include "engine/pages.h"
 #include "engine/waits.h"
+#include "keys_lesson_screen.h"
+#include "keys_lesson_section.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "special_keys_screen.h"
-#include "special_keys_section.h"
 
 namespace zeb {
 

@@ -1,5 +1,5 @@
 // Drawing on the keyboard picture, and the lock lights through the keyboard controller's port.
-#include "special_keys_screen.h"
+#include "keys_lesson_screen.h"
 
 #include "engine/pages.h"
 #include "platform/ports.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/course.h"
-#include "special_keys_state.h"
+#include "keys_lesson_state.h"
 
 namespace zeb {
 

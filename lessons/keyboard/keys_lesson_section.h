@@ -1,11 +1,11 @@
 // Section 3: the special keys. Pages 1 to 8 show the keys on a picture of the keyboard, page 7
 // switches Num Lock's light by itself and page 8 lights all three lights; on pages 9 and 10
-// the learner presses any key and sees it explained (special_keys_exploration.h). Relies on the
+// the learner presses any key and sees it explained (keys_lesson_exploration.h). Relies on the
 // engine's page drawing, waits and navigation rules and on the title's key table.
 #pragma once
 
 #include "engine/course.h"
-#include "special_keys_state.h"
+#include "keys_lesson_state.h"
 
 namespace zeb {
 
