@@ -11,6 +11,7 @@
 #include "engine/pages.h"
 #include "engine/waits.h"
 #include "golden.h"
+#include "host_watch.h"
 #include "lessons/basic/basic_section.h"
 #include "scripted_course.h"
 
@@ -19,19 +20,14 @@ namespace {
 
 Options basicPage(int page, DisplayKind display = DisplayKind::colour80)
 {
-    Options options = test::headlessOptions();
-    options.startSection = 7;
-    options.startPage = page;
-    options.display = display;
-    return options;
+    return test::pageOptions(7, page, display);
 }
 
 HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
 {
     const HeadlessResult run = runHeadlessScript(options, script);
     EXPECT_EQ(run.status, 0) << run.errors << run.screens;
-    test::expectGolden("basic_" + name + ".screens", run.screens);
-    test::expectGolden("basic_" + name + ".trace", run.trace);
+    test::expectGoldenRun("basic_" + name, run);
     return run;
 }
 
@@ -56,26 +52,7 @@ struct Watch {
 
 void watchMachine(Course& c, Watch& w)
 {
-    w.host = c.machine.host;
-    Host& h = c.machine.host;
-    h.self = &w;
-    h.poll = [](void* self, Machine& m, int idlePolls) {
-        auto* watch = static_cast<Watch*>(self);
-        watch->look(m);
-        watch->host.poll(watch->host.self, m, idlePolls);
-    };
-    h.nowNanos = [](void* self) {
-        auto* watch = static_cast<Watch*>(self);
-        return watch->host.nowNanos(watch->host.self);
-    };
-    h.trace = [](void* self, std::string_view kind, std::string_view arguments) {
-        auto* watch = static_cast<Watch*>(self);
-        watch->host.trace(watch->host.self, kind, arguments);
-    };
-    h.notice = [](void* self, std::string_view text) {
-        auto* watch = static_cast<Watch*>(self);
-        watch->host.notice(watch->host.self, text);
-    };
+    test::watchHost(c.machine, w);
 }
 
 size_t count(const std::string& text, const std::string& what)

@@ -13,19 +13,14 @@ namespace {
 
 Options dosPage(int page, DisplayKind display = DisplayKind::colour80)
 {
-    Options options = test::headlessOptions();
-    options.startSection = 6;
-    options.startPage = page;
-    options.display = display;
-    return options;
+    return test::pageOptions(6, page, display);
 }
 
 HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
 {
     const HeadlessResult run = runHeadlessScript(options, script);
     EXPECT_EQ(run.status, 0) << run.errors;
-    test::expectGolden("dos_" + name + ".screens", run.screens);
-    test::expectGolden("dos_" + name + ".trace", run.trace);
+    test::expectGoldenRun("dos_" + name, run);
     return run;
 }
 

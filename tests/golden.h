@@ -67,4 +67,21 @@ inline Options headlessOptions()
     return options;
 }
 
+// A headless test run that starts on a page of a section, as --start does.
+inline Options pageOptions(int section, int page, DisplayKind display = DisplayKind::colour80)
+{
+    Options options = headlessOptions();
+    options.startSection = section;
+    options.startPage = page;
+    options.display = display;
+    return options;
+}
+
+// A run's screens and trace against the golden files `name`.screens and `name`.trace.
+inline void expectGoldenRun(const std::string& name, const HeadlessResult& run)
+{
+    expectGolden(name + ".screens", run.screens);
+    expectGolden(name + ".trace", run.trace);
+}
+
 } // namespace zeb::test

@@ -24,19 +24,14 @@ namespace {
 
 Options lessonPage(int page, DisplayKind display = DisplayKind::colour80)
 {
-    Options options = test::headlessOptions();
-    options.startSection = 5;
-    options.startPage = page;
-    options.display = display;
-    return options;
+    return test::pageOptions(5, page, display);
 }
 
 HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
 {
     const HeadlessResult run = runHeadlessScript(options, script);
     EXPECT_EQ(run.status, 0) << run.errors;
-    test::expectGolden("keyboard_" + name + ".screens", run.screens);
-    test::expectGolden("keyboard_" + name + ".trace", run.trace);
+    test::expectGoldenRun("keyboard_" + name, run);
     return run;
 }
 
@@ -186,8 +181,7 @@ wait 1
 screen
 )");
     ASSERT_EQ(back.status, 0) << back.errors;
-    test::expectGolden("keyboard_backwards.screens", back.screens);
-    test::expectGolden("keyboard_backwards.trace", back.trace);
+    test::expectGoldenRun("keyboard_backwards", back);
     const auto screens = screensOf(back.screens);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_TRUE(shows(screens[0], "Typing on the keyboard"));

@@ -25,14 +25,11 @@ using test::traceEvents;
 
 Options keysPage(int page, DisplayKind display = DisplayKind::colour80)
 {
-    Options options = test::headlessOptions();
-    options.startSection = 3;
-    options.startPage = page;
-    options.display = display;
-    return options;
+    return test::pageOptions(3, page, display);
 }
 
-// Section 4 stands in until its lesson is built: a page that waits for a command.
+// Section 4 replaced by a page that waits for a command, so that these runs do not depend on
+// the printer lesson's animation.
 void installSectionFourStandIn(Course& course)
 {
     course.sectionHandlers[4] = [](Course& c) {
@@ -50,8 +47,7 @@ HeadlessResult runKeys(const Options& options, const std::string& script, const 
     const HeadlessResult run = test::runScriptedCourse(options, script, installSectionFourStandIn);
     EXPECT_EQ(run.status, 0) << run.errors;
     if (!golden.empty()) {
-        test::expectGolden("keys_" + golden + ".screens", run.screens);
-        test::expectGolden("keys_" + golden + ".trace", run.trace);
+        test::expectGoldenRun("keys_" + golden, run);
     }
     return run;
 }

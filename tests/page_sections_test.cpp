@@ -74,8 +74,7 @@ screen
     EXPECT_EQ(pages[0], 0);
     expectNear(intervals(pages), {24, 7, 14}, 0.2);
     expectNear(timesOf(eventsOf(events, "tone")), {pages[1], pages[2], pages[3]}, 0.001);
-    test::expectGolden("section1_idle.screens", run.screens);
-    test::expectGolden("section1_idle.trace", run.trace);
+    test::expectGoldenRun("section1_idle", run);
 }
 
 TEST(IntroductionSection, NextPageKeyTurnsAtOnceWithOneClick)

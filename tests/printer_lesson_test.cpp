@@ -15,6 +15,7 @@
 
 #include "fake_queue.h"
 #include "golden.h"
+#include "host_watch.h"
 #include "platform/course_files.h"
 #include "platform/printer.h"
 #include "platform/resident.h"
@@ -32,11 +33,7 @@ constexpr const char* headGlyph = "\xDB\xDB \xDB\xDB";
 
 Options printerPage(int page, DisplayKind display = DisplayKind::colour80)
 {
-    Options options = test::headlessOptions();
-    options.startSection = 4;
-    options.startPage = page;
-    options.display = display;
-    return options;
+    return test::pageOptions(4, page, display);
 }
 
 // Stands between the machine and its host and looks at the screen at every poll: where the
@@ -69,27 +66,8 @@ struct Watch {
 
 void watchMachine(Course& c, Watch& w)
 {
-    w.host = c.machine.host;
     w.machine = &c.machine;
-    Host& h = c.machine.host;
-    h.self = &w;
-    h.poll = [](void* self, Machine& m, int idlePolls) {
-        auto* watch = static_cast<Watch*>(self);
-        watch->look(m);
-        watch->host.poll(watch->host.self, m, idlePolls);
-    };
-    h.nowNanos = [](void* self) {
-        auto* watch = static_cast<Watch*>(self);
-        return watch->host.nowNanos(watch->host.self);
-    };
-    h.trace = [](void* self, std::string_view kind, std::string_view arguments) {
-        auto* watch = static_cast<Watch*>(self);
-        watch->host.trace(watch->host.self, kind, arguments);
-    };
-    h.notice = [](void* self, std::string_view text) {
-        auto* watch = static_cast<Watch*>(self);
-        if (watch->host.notice) watch->host.notice(watch->host.self, text);
-    };
+    test::watchHost(c.machine, w);
 }
 
 HeadlessResult runWatched(const Options& options, const std::string& script, Watch& watch)
@@ -99,8 +77,7 @@ HeadlessResult runWatched(const Options& options, const std::string& script, Wat
 
 void keepGolden(const std::string& name, const HeadlessResult& run)
 {
-    test::expectGolden("printer_" + name + ".screens", run.screens);
-    test::expectGolden("printer_" + name + ".trace", run.trace);
+    test::expectGoldenRun("printer_" + name, run);
 }
 
 // The screens a run printed, each as its 25 rows.

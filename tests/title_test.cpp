@@ -19,8 +19,7 @@ attrs 5
 wait 20
 )");
     EXPECT_EQ(run.status, 0) << run.errors;
-    test::expectGolden("title.screens", run.screens);
-    test::expectGolden("title.trace", run.trace);
+    test::expectGoldenRun("title", run);
 }
 
 TEST(Title, SoundOffPlaysNoTuneAndKeepsTheMinimumTimes)
