@@ -5,8 +5,8 @@
 #include "lessons/dos/dos_section.h"
 #include "lessons/keyboard/keyboard_lesson.h"
 #include "lessons/keyboard/keys_lesson_section.h"
-#include "lessons/other/page_sections.h"
-#include "lessons/other/printer_lesson.h"
+#include "lessons/page_only/page_sections.h"
+#include "lessons/printer/printer_lesson.h"
 
 namespace zeb {
 

@@ -7,8 +7,8 @@
 #include "lessons/dos/dos_state.h"
 #include "lessons/keyboard/keyboard_state.h"
 #include "lessons/keyboard/keys_lesson_state.h"
-#include "lessons/other/page_sections.h"
-#include "lessons/other/printer_lesson.h"
+#include "lessons/page_only/page_sections.h"
+#include "lessons/printer/printer_lesson.h"
 
 namespace zeb {
 

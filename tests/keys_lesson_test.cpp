@@ -11,7 +11,7 @@
 #include "engine/title.h"
 #include "engine/waits.h"
 #include "golden.h"
-#include "lessons/other/page_sections.h"
+#include "lessons/page_only/page_sections.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "scripted_course.h"

@@ -11,7 +11,7 @@
 #include "engine/startup.h"
 #include "engine/waits.h"
 #include "golden.h"
-#include "lessons/other/page_sections.h"
+#include "lessons/page_only/page_sections.h"
 #include "platform/console.h"
 #include "scripted_course.h"
 
