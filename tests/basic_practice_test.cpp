@@ -303,7 +303,7 @@ TEST(BasicCommands, ThePrintQueueGetsTheListingAsOneJobWhenItIsDone)
     for (const bool refuses : {false, true}) {
         SCOPED_TRACE(refuses ? "refuses" : "takes it");
         const test::FakeQueue queue(std::string(test::keepEachJob) + (refuses ? "; exit 1" : ""));
-        const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+        const test::EnvironmentValue path = queue.aloneOnPath();
         PracticeFixture f(11);
         ASSERT_TRUE(parsePrinterSetting("lp", f.machine.printer));
         f.basic.practice.typedLine = "LLIST";

@@ -43,7 +43,7 @@ struct QueueRun {
 
 QueueRun runQueue(const FakeQueue& queue, int lines, int timeoutMillis)
 {
-    const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+    const test::EnvironmentValue path = queue.aloneOnPath();
     Machine m;
     test::FakeHost host;
     test::attachFakeHost(m, host);
@@ -88,6 +88,24 @@ TEST(PrintQueue, EveryFailureIsAPrinterErrorWithOneNotice)
     }
 }
 
+// The client that ./setup test installs, with no print server to talk to: a printer error, told
+// once in lp's own words however often the course prints.
+TEST(PrintQueue, TheSystemClientWithoutAPrintServerIsAPrinterErrorToldOnce)
+{
+    const fs::path client = test::systemClient();
+    if (client.empty()) GTEST_SKIP() << "no lp installed (./setup test installs cups-client)";
+    const test::SystemQueueWithoutServer queue(client);
+    Machine m;
+    test::FakeHost host;
+    test::attachFakeHost(m, host);
+    ASSERT_TRUE(parsePrinterSetting("lp", m.printer));
+    m.printer.queueTimeoutMillis = 5000;
+    EXPECT_EQ(printPage(m, 3), deviceFault);
+    EXPECT_EQ(printPage(m, 3), deviceFault);
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_NE(host.notices[0].find("): lp: "), std::string::npos) << host.notices[0];
+}
+
 TEST(PrintQueue, ASlowClientGetsTheWholeJob)
 {
     const FakeQueue queue("sleep 1; cat > \"$OUT\"; echo \"$@\" > \"$OUT.args\"");
@@ -101,7 +119,7 @@ TEST(PrintQueue, ASlowClientGetsTheWholeJob)
 TEST(PrintQueue, TheSameProblemIsToldOnce)
 {
     const FakeQueue queue("cat >/dev/null; exit 1");
-    const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+    const test::EnvironmentValue path = queue.aloneOnPath();
     Machine m;
     test::FakeHost host;
     test::attachFakeHost(m, host);
@@ -118,7 +136,7 @@ TEST(PrintQueue, TheSameProblemIsToldOnce)
 TEST(PrintQueue, APrintoutWithoutAFormFeedIsOneJobWhenItEnds)
 {
     const FakeQueue queue(test::keepEachJob);
-    const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+    const test::EnvironmentValue path = queue.aloneOnPath();
     Machine m;
     test::FakeHost host;
     test::attachFakeHost(m, host);
@@ -152,9 +170,7 @@ TEST(PrintQueue, AFailingEndOfPrintoutIsThePrinterErrorOfAFormFeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FakeQueue queue(c.body);
-        // Without the system's folders once lp is gone: no other lp is found there.
-        const test::EnvironmentValue path(
-            "PATH", queue.folder.string() + (c.removeClient ? "" : ":/usr/bin:/bin"));
+        const test::EnvironmentValue path = queue.aloneOnPath();
         Machine m;
         test::FakeHost host;
         test::attachFakeHost(m, host);

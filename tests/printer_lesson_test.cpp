@@ -462,7 +462,7 @@ TEST(ScreenCopy, ThePrintQueueGetsEachCopyAsOneJobWhenItIsDone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const test::FakeQueue queue(c.body);
-        const test::EnvironmentValue path("PATH", queue.folder.string() + ":/usr/bin:/bin");
+        const test::EnvironmentValue path = queue.aloneOnPath();
         Options options = printerPage(9);
         options.printer = "lp";
         Watch watch;
@@ -493,6 +493,36 @@ wait 0.5
         const bool refused = c.jobs > 1;
         EXPECT_EQ(run.errors.find("lp: Error - no such queue") != std::string::npos, refused) << run.errors;
     }
+}
+
+// The system's print client with no print server: each copy is a printer error, the exercise
+// waits again and the learner goes on; lp's complaint is told once.
+TEST(ScreenCopy, TheSystemClientWithoutAPrintServerFailsEachCopyAndTheCourseGoesOn)
+{
+    const fs::path client = test::systemClient();
+    if (client.empty()) GTEST_SKIP() << "no lp installed (./setup test installs cups-client)";
+    const test::SystemQueueWithoutServer queue(client);
+    Options options = printerPage(9);
+    options.printer = "lp";
+    const HeadlessResult run = runHeadlessScript(options, std::string(pageNinePrinted) + R"(
+press Shift+PrtSc
+wait 0.5
+press Shift+PrtSc
+wait 0.5
+press PgDn
+wait 0.5
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<test::TraceEvent> events = traceEvents(run.trace);
+    std::string modes;
+    for (const test::TraceEvent& e : eventsOf(events, "mode")) modes += e.arguments;
+    EXPECT_EQ(modes, "15151511"); // two failed copies, the way out, the typing lesson
+    EXPECT_NE(run.trace.find("page 5 1"), std::string::npos);
+    size_t told = 0;
+    for (size_t at = run.errors.find("): lp: "); at != std::string::npos;
+         at = run.errors.find("): lp: ", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << run.errors;
 }
 
 } // namespace
