@@ -8,7 +8,8 @@
 // signals, a crash signal, and a stop (SIGTSTP) until it continues. While the terminal is too
 // small for the grid (it is asked to grow at start), and while the start card says how to quit
 // (when no status line will), the machine stands still. Its own words are terminal_notices.h's;
-// its keys are in terminal_keys.cpp, its frames and the standing still in terminal_screen.cpp.
+// its keys are in terminal_keys.cpp, its frames and the standing still in terminal_screen.cpp,
+// its signal handlers in terminal_signals.cpp.
 //
 // For tests and diagnosis, off unless set: ZEB_KEY_LOG names a file that gets every key event
 // given to the machine (one a line: "make 42", "break 58", "make 81 extended", "make 30 char
@@ -31,7 +32,6 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,125 +44,10 @@
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_notices.h"
 #include "platform/host/terminal_output.h"
+#include "platform/host/terminal_signals.h"
 #include "platform/settings.h"
 
 namespace zeb {
-
-namespace {
-
-// --- Signals ---------------------------------------------------------------------------------
-// A signal handler can reach nothing but globals, so this one record holds what they need: the
-// flags the poll turns into actions, the wake-up pipe, and the prepared reset for a crash.
-
-struct SignalState {
-    volatile sig_atomic_t endSignal = 0; // one of endSignals received
-    volatile sig_atomic_t stopRequested = 0;
-    volatile sig_atomic_t continued = 0;
-    volatile sig_atomic_t resized = 0;
-    volatile sig_atomic_t armed = 0; // the terminal is set up: a crash must restore it
-    int wakeFd = -1;
-    int input = STDIN_FILENO;
-    int output = STDOUT_FILENO;
-    termios savedMode{};
-    int savedStderr = -1; // the terminal, while standard error goes to a file
-    char reset[512] = {};
-    size_t resetLength = 0;
-};
-SignalState signalState;
-
-// Every signal whose default action ends the program is caught, so that the terminal is always
-// given back: those that can wait for the next poll end the run in order; those of a fault (or
-// of a limit that is already passed) restore the terminal at once and end the process as the
-// default action would.
-constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGIO, SIGPWR, SIGSTKFLT, SIGPIPE};
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
-constexpr int otherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int endCount = static_cast<int>(std::size(endSignals));
-constexpr int crashCount = static_cast<int>(std::size(crashSignals));
-constexpr int otherCount = static_cast<int>(std::size(otherSignals));
-
-struct SavedActions {
-    struct sigaction end[endCount];
-    struct sigaction crash[crashCount];
-    struct sigaction other[otherCount];
-};
-
-void wakeUp()
-{
-    if (signalState.wakeFd >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t written = write(signalState.wakeFd, &byte, 1);
-    }
-}
-
-// Async-signal-safe: write(2) and tcsetattr(3) only.
-void emergencyRestore()
-{
-    if (!signalState.armed) return;
-    signalState.armed = 0;
-    size_t done = 0;
-    while (done < signalState.resetLength) {
-        const ssize_t n = write(signalState.output, signalState.reset + done, signalState.resetLength - done);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += static_cast<size_t>(n);
-    }
-    tcsetattr(signalState.input, TCSANOW, &signalState.savedMode);
-    if (signalState.savedStderr >= 0) dup2(signalState.savedStderr, STDERR_FILENO);
-}
-
-void onEndSignal(int signal)
-{
-    if (signalState.endSignal != 0) { // asked twice: the run is not listening, end now
-        emergencyRestore();
-        _exit(128 + signal);
-    }
-    signalState.endSignal = signal;
-    wakeUp();
-}
-
-void onCrashSignal(int signal)
-{
-    emergencyRestore();
-    // SA_RESETHAND has put the default action back; with SA_NODEFER this ends the process.
-    raise(signal);
-}
-
-void onOtherSignal(int signal)
-{
-    if (signal == SIGTSTP) signalState.stopRequested = 1;
-    if (signal == SIGCONT) signalState.continued = 1;
-    if (signal == SIGWINCH) signalState.resized = 1;
-    wakeUp();
-}
-
-void setHandler(int signal, void (*handler)(int), int flags, struct sigaction* saved)
-{
-    struct sigaction action { };
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(signal, &action, saved);
-}
-
-void installSignalHandlers(SavedActions& saved)
-{
-    for (int i = 0; i < endCount; ++i) setHandler(endSignals[i], onEndSignal, 0, &saved.end[i]);
-    for (int i = 0; i < crashCount; ++i) {
-        setHandler(crashSignals[i], onCrashSignal, SA_RESETHAND | SA_NODEFER, &saved.crash[i]);
-    }
-    for (int i = 0; i < otherCount; ++i)
-        setHandler(otherSignals[i], onOtherSignal, SA_RESTART, &saved.other[i]);
-}
-
-void restoreSignalHandlers(const SavedActions& saved)
-{
-    for (int i = 0; i < endCount; ++i) sigaction(endSignals[i], &saved.end[i], nullptr);
-    for (int i = 0; i < crashCount; ++i) sigaction(crashSignals[i], &saved.crash[i], nullptr);
-    for (int i = 0; i < otherCount; ++i) sigaction(otherSignals[i], &saved.other[i], nullptr);
-}
-
-} // namespace
 
 // --- The terminal ---------------------------------------------------------------------------
 

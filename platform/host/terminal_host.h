@@ -1,7 +1,8 @@
 // The terminal host's record and the operations its files share: terminal_host.cpp (set-up,
-// signals, the poll, the run), terminal_keys.cpp (the terminal's bytes to the machine's key
-// events) and terminal_screen.cpp (the frames, and the machine standing still while the host
-// shows a screen of its own). Only the terminal host includes this.
+// the signals' flags, the poll, the run), terminal_signals.cpp (the handlers), terminal_keys.cpp
+// (the terminal's bytes to the machine's key events) and terminal_screen.cpp (the frames, and
+// the machine standing still while the host shows a screen of its own). Only the terminal host
+// includes this.
 #pragma once
 
 #include <termios.h>

@@ -2,232 +2,39 @@
 // UTF-8, C0 controls as Ctrl and a letter, ESC and a character as Alt, CSI and SS3 keys of the
 // xterm family with their modifier parameter (CSI 6;3~ is Alt+PgDn), the Linux console's
 // function keys, CSI u keys of the kitty protocol with event types, focus reports (CSI I,
-// CSI O), and the answers to the start-up queries (CSI ? u, CSI ? c, CSI ? m $ y, OSC 4).
+// CSI O), and the answers to the start-up queries (CSI ? u, CSI ? c, CSI ? m $ y, OSC 4). This
+// file frames the bytes into characters and sequences; the keys they stand for are decoded by
+// the files of terminal_decoder.h.
 #include "platform/host/terminal_input.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 
 #include "platform/cp437.h"
-#include "platform/host/key_names.h"
+#include "platform/host/terminal_decoder.h"
 
 namespace zeb {
 
+namespace decoding {
+
+EventType eventTypeOf(const Parameters& p)
+{
+    switch (p.get(1, 1, 1)) {
+    case 2: return EventType::repeat;
+    case 3: return EventType::release;
+    default: return EventType::press;
+    }
+}
+
+int modifiersOf(const Parameters& p)
+{
+    return std::max(p.get(1, 0, 1) - 1, 0);
+}
+
+} // namespace decoding
+
+using namespace decoding;
+
 namespace {
-
-enum ScanCode : uint8_t {
-    escScan = 1,
-    twoScan = 3,
-    sixScan = 7,
-    minusScan = 12,
-    backspaceScan = 14,
-    tabScan = 15,
-    qScan = 16,
-    pScan = 25,
-    rightBracketScan = 27,
-    enterScan = 28,
-    ctrlScan = 29,
-    sScan = 31,
-    dScan = 32,
-    leftShiftScan = 42,
-    backslashScan = 43,
-    cScan = 46,
-    bScan = 48,
-    nScan = 49,
-    rightShiftScan = 54,
-    printScreenScan = 55,
-    altScan = 56,
-    spaceScan = 57,
-    capsLockScan = 58,
-    numLockScan = 69,
-    scrollLockScan = 70,
-    deleteScan = 83,
-};
-
-constexpr int shiftModifier = 1;
-constexpr int altModifier = 2;
-constexpr int ctrlModifier = 4;
-
-enum class EventType { press, repeat, release };
-
-constexpr KeyEvent key(uint8_t scan, bool extended = false)
-{
-    return KeyEvent{scan, extended, false, -1};
-}
-
-bool sameKey(const KeyEvent& a, const KeyEvent& b)
-{
-    return a.scanCode == b.scanCode && a.extended == b.extended;
-}
-
-bool isModifierKey(const KeyEvent& k)
-{
-    return k.scanCode == leftShiftScan || k.scanCode == rightShiftScan || k.scanCode == ctrlScan ||
-        k.scanCode == altScan;
-}
-
-void pushKey(std::vector<InputItem>& out, KeyEvent event, bool release, bool afterHold)
-{
-    event.release = release;
-    if (release) event.character = -1;
-    InputItem item;
-    item.kind = InputKind::key;
-    item.event = event;
-    item.afterHold = afterHold;
-    out.push_back(item);
-}
-
-// A whole keystroke for a terminal that reports no releases: the makes now, modifiers first,
-// and the breaks in reverse order a hold time later.
-void pushStroke(std::vector<InputItem>& out, const std::vector<KeyEvent>& makes)
-{
-    for (const KeyEvent& e : makes) pushKey(out, e, false, false);
-    for (auto it = makes.rbegin(); it != makes.rend(); ++it) pushKey(out, *it, true, true);
-}
-
-std::vector<KeyEvent> withModifiers(int modifiers, const std::vector<KeyEvent>& keys)
-{
-    std::vector<KeyEvent> makes;
-    if (modifiers & ctrlModifier) makes.push_back(key(ctrlScan));
-    if (modifiers & altModifier) makes.push_back(key(altScan));
-    // A character's own Shift (keyEventsForCharacter) is already in `keys`.
-    const bool shiftInKeys =
-        std::any_of(keys.begin(), keys.end(), [](const KeyEvent& k) { return k.scanCode == leftShiftScan; });
-    if ((modifiers & shiftModifier) && !shiftInKeys) makes.push_back(key(leftShiftScan));
-    makes.insert(makes.end(), keys.begin(), keys.end());
-    return makes;
-}
-
-// The host commands of the F12 prefix, by the letter's key.
-bool runPrefixCommand(const KeyEvent& k, std::vector<InputItem>& out)
-{
-    switch (k.scanCode) {
-    case bScan: pushStroke(out, {key(ctrlScan), key(scrollLockScan, true)}); return true;
-    case pScan: pushStroke(out, {key(printScreenScan, true)}); return true;
-    case cScan: pushStroke(out, {key(capsLockScan)}); return true;
-    case nScan: pushStroke(out, {key(numLockScan)}); return true;
-    case sScan: pushStroke(out, {key(scrollLockScan)}); return true;
-    case dScan: pushStroke(out, {key(ctrlScan), key(altScan), key(deleteScan, true)}); return true;
-    case qScan: out.push_back(InputItem{InputKind::quit}); return true;
-    case escScan: return true; // Esc takes the prefix back
-    default: return false;
-    }
-}
-
-// A key pressed: `makes` ends with the key, any made-up modifiers before it. `real`: a press the
-// terminal reported as such (kitty), whose release will come; otherwise a whole stroke.
-void pressKey(KeyDecoder& d, std::vector<InputItem>& out, const std::vector<KeyEvent>& makes, bool real)
-{
-    if (makes.empty()) return;
-    const KeyEvent& k = makes.back();
-    if (k.scanCode == f12ScanCode && !k.extended) {
-        d.f12Prefix = true;
-        if (real) d.swallowed.push_back(k);
-        return;
-    }
-    if (d.f12Prefix && !(real && isModifierKey(k))) {
-        d.f12Prefix = false;
-        if (runPrefixCommand(k, out)) {
-            if (real) d.swallowed.push_back(k);
-            return;
-        }
-    }
-    if (!real) {
-        pushStroke(out, makes);
-        return;
-    }
-    pushKey(out, k, false, false);
-    if (std::none_of(d.held.begin(), d.held.end(), [&k](const KeyEvent& h) { return sameKey(h, k); })) {
-        d.held.push_back(k);
-    }
-}
-
-void repeatKey(KeyDecoder& d, std::vector<InputItem>& out, const KeyEvent& k)
-{
-    const bool swallowed = std::any_of(
-        d.swallowed.begin(), d.swallowed.end(), [&k](const KeyEvent& s) { return sameKey(s, k); });
-    if (swallowed || (k.scanCode == f12ScanCode && !k.extended)) return;
-    pushKey(out, k, false, false); // typematic: the make code again
-}
-
-void releaseKey(KeyDecoder& d, std::vector<InputItem>& out, const KeyEvent& k)
-{
-    auto s = std::find_if(
-        d.swallowed.begin(), d.swallowed.end(), [&k](const KeyEvent& e) { return sameKey(e, k); });
-    if (s != d.swallowed.end()) {
-        d.swallowed.erase(s);
-        return;
-    }
-    if (k.scanCode == f12ScanCode && !k.extended) return;
-    pushKey(out, k, true, false);
-    d.held.erase(
-        std::remove_if(d.held.begin(), d.held.end(), [&k](const KeyEvent& h) { return sameKey(h, k); }),
-        d.held.end());
-}
-
-void keyEventOfType(
-    KeyDecoder& d, std::vector<InputItem>& out, EventType type, const std::vector<KeyEvent>& makes, bool real)
-{
-    if (makes.empty()) return;
-    switch (type) {
-    case EventType::press: pressKey(d, out, makes, real); break;
-    case EventType::repeat: repeatKey(d, out, makes.back()); break;
-    case EventType::release: releaseKey(d, out, makes.back()); break;
-    }
-}
-
-// The keys of one typed character (code page 437): Shift where the character needs it, and
-// the character itself on the key so that the machine's buffer gets exactly what was typed.
-std::vector<KeyEvent> characterKeys(uint8_t code)
-{
-    std::vector<KeyEvent> keys = keyEventsForCharacter(code);
-    if (!keys.empty()) keys.back().character = code;
-    return keys;
-}
-
-// The key a C0 control character or DEL stands for.
-std::vector<KeyEvent> controlKeys(uint8_t byte)
-{
-    switch (byte) {
-    case 0x08:
-    case 0x7F: return {key(backspaceScan)};
-    case 0x09: return {key(tabScan)};
-    case 0x0D: return {key(enterScan)};
-    case 0x1B: return {key(escScan)};
-    case 0x00: return {key(ctrlScan), key(twoScan)};
-    case 0x1C: return {key(ctrlScan), key(backslashScan)};
-    case 0x1D: return {key(ctrlScan), key(rightBracketScan)};
-    case 0x1E: return {key(ctrlScan), key(sixScan)};
-    case 0x1F: return {key(ctrlScan), key(minusScan)};
-    default: break;
-    }
-    // Ctrl and a letter: 0x01 is Ctrl+A ... 0x1A Ctrl+Z.
-    std::vector<KeyEvent> letter = keyEventsForCharacter(static_cast<uint8_t>('a' + byte - 1));
-    return {key(ctrlScan), key(letter.back().scanCode)};
-}
-
-// Alt with a character key: the character is the table's, as Alt makes it (no text).
-std::vector<KeyEvent> altKeys(std::vector<KeyEvent> keys)
-{
-    for (KeyEvent& k : keys) k.character = -1;
-    const bool hasCtrl = !keys.empty() && keys.front().scanCode == ctrlScan;
-    keys.insert(keys.begin() + (hasCtrl ? 1 : 0), key(altScan));
-    return keys;
-}
-
-struct Parameters {
-    char privateMarker = 0; // '?', '>', '<' or '='
-    std::string intermediates; // '$', ' ', ...
-    std::vector<std::vector<int>> fields; // fields split by ';', sub-fields by ':' (-1: empty)
-    char final = 0;
-
-    int get(size_t field, size_t sub, int otherwise) const
-    {
-        if (field >= fields.size() || sub >= fields[field].size() || fields[field][sub] < 0) return otherwise;
-        return fields[field][sub];
-    }
-};
 
 Parameters parseParameters(std::string_view body, char final)
 {
@@ -257,160 +64,6 @@ Parameters parseParameters(std::string_view body, char final)
     }
     if (any) p.fields.push_back(field);
     return p;
-}
-
-EventType eventTypeOf(const Parameters& p)
-{
-    switch (p.get(1, 1, 1)) {
-    case 2: return EventType::repeat;
-    case 3: return EventType::release;
-    default: return EventType::press;
-    }
-}
-
-int modifiersOf(const Parameters& p)
-{
-    return std::max(p.get(1, 0, 1) - 1, 0);
-}
-
-// Keys of the CSI/SS3 forms by their number (CSI n ~) or final letter.
-std::optional<KeyEvent> tildeKey(int number)
-{
-    switch (number) {
-    case 1:
-    case 7: return key(71, true); // Home
-    case 2: return key(82, true); // Ins
-    case 3: return key(83, true); // Del
-    case 4:
-    case 8: return key(79, true); // End
-    case 5: return key(73, true); // PgUp
-    case 6: return key(81, true); // PgDn
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: return key(static_cast<uint8_t>(59 + number - 11)); // F1..F5
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21: return key(static_cast<uint8_t>(64 + number - 17)); // F6..F10
-    case 23: return key(87); // F11
-    case 24: return key(f12ScanCode);
-    default: return std::nullopt;
-    }
-}
-
-std::optional<KeyEvent> letterKey(char final)
-{
-    switch (final) {
-    case 'A': return key(72, true); // Up
-    case 'B': return key(80, true); // Down
-    case 'C': return key(77, true); // Right
-    case 'D': return key(75, true); // Left
-    case 'H': return key(71, true); // Home
-    case 'F': return key(79, true); // End
-    case 'E': return key(76); // keypad 5
-    case 'P': return key(59); // F1..F4
-    case 'Q': return key(60);
-    case 'R': return key(61);
-    case 'S': return key(62);
-    case 'M': return key(enterScan, true); // keypad Enter (SS3 M)
-    default: return std::nullopt;
-    }
-}
-
-// The kitty protocol's functional keys in the Private Use Area.
-struct FunctionalKey {
-    int code;
-    KeyEvent event;
-};
-// clang-format off
-constexpr std::array<FunctionalKey, 38> functionalKeys = {{
-    {57358, key(capsLockScan)},          // Caps Lock
-    {57359, key(scrollLockScan)},        // Scroll Lock
-    {57360, key(numLockScan)},           // Num Lock
-    {57361, key(printScreenScan, true)}, // Print Screen
-    {57362, key(pauseScanCode)},         // Pause
-    {57399, key(82)}, {57400, key(79)}, {57401, key(80)}, {57402, key(81)}, {57403, key(75)},  // KP 0..4
-    {57404, key(76)}, {57405, key(77)}, {57406, key(71)}, {57407, key(72)}, {57408, key(73)},  // KP 5..9
-    {57409, key(83)},                    // KP .
-    {57410, key(53, true)},              // KP /
-    {57411, key(55)},                    // KP *
-    {57412, key(74)},                    // KP -
-    {57413, key(78)},                    // KP +
-    {57414, key(enterScan, true)},       // KP Enter
-    {57417, key(75)}, {57418, key(77)}, {57419, key(72)}, {57420, key(80)},  // KP Left Right Up Down
-    {57421, key(73)}, {57422, key(81)}, {57423, key(71)}, {57424, key(79)},  // KP PgUp PgDn Home End
-    {57425, key(82)}, {57426, key(83)}, {57427, key(76)},                    // KP Ins Del Begin
-    {57441, key(leftShiftScan)},         // left Shift
-    {57442, key(ctrlScan)},              // left Ctrl
-    {57443, key(altScan)},               // left Alt
-    {57447, key(rightShiftScan)},        // right Shift
-    {57448, key(ctrlScan, true)},        // right Ctrl
-    {57449, key(altScan, true)},         // right Alt (not the AltGr level shift, 57453)
-}};
-// clang-format on
-
-// The key of a kitty key code (and its base-layout key, when reported); nothing for keys the
-// machine has no counterpart of (Super, Menu, media keys, the AltGr level shift).
-std::optional<KeyEvent> kittyKey(int code, int baseCode)
-{
-    switch (code) {
-    case 27: return key(escScan);
-    case 13: return key(enterScan);
-    case 9: return key(tabScan);
-    case 8:
-    case 127: return key(backspaceScan);
-    case 32: return key(spaceScan);
-    default: break;
-    }
-    for (const FunctionalKey& f : functionalKeys) {
-        if (f.code == code) return f.event;
-    }
-    if (code >= 57344 && code <= 63743) return std::nullopt; // the rest of the Private Use Area
-    // A text key: its position on the US layout, from the base-layout key where given.
-    const int position = baseCode > 0 ? baseCode : code;
-    if (position > 32 && position < 127) {
-        const char c = static_cast<char>(position >= 'A' && position <= 'Z' ? position + 32 : position);
-        const std::vector<KeyEvent> keys = keyEventsForCharacter(static_cast<uint8_t>(c));
-        if (!keys.empty() && keys.back().scanCode != 0) return key(keys.back().scanCode);
-    }
-    return key(0); // a key of another layout: only its character goes in
-}
-
-void kittyKeyEvent(KeyDecoder& d, std::vector<InputItem>& out, const Parameters& p)
-{
-    const int code = p.get(0, 0, -1);
-    if (code < 0) return;
-    std::optional<KeyEvent> k = kittyKey(code, p.get(0, 2, -1));
-    if (!k) return;
-    const EventType type = eventTypeOf(p);
-    if (type != EventType::release) {
-        // The text the key types, when reported; else the key's own character if it is not
-        // on the US layout.
-        int text = p.get(2, 0, -1);
-        if (text < 0 && k->scanCode == 0) text = (modifiersOf(p) & shiftModifier) ? p.get(0, 1, code) : code;
-        if (text > 0) {
-            const std::optional<uint8_t> cp437 = unicodeToCp437(static_cast<char32_t>(text));
-            if (cp437) k->character = *cp437;
-        }
-        if (k->scanCode == 0 && k->character < 0) return;
-    }
-    keyEventOfType(d, out, type, {*k}, true);
-}
-
-// A key of the CSI/SS3 forms: a press of a kitty terminal (its release comes), or a whole
-// stroke with its modifiers for a legacy one.
-void functionKeyEvent(
-    KeyDecoder& d, std::vector<InputItem>& out, const Parameters& p, const KeyEvent& k, bool alt)
-{
-    if (d.mode == InputMode::kitty) {
-        keyEventOfType(d, out, eventTypeOf(p), {k}, true);
-        return;
-    }
-    const int modifiers = modifiersOf(p) | (alt ? altModifier : 0);
-    pressKey(d, out, withModifiers(modifiers, {k}), false);
 }
 
 void csiSequence(KeyDecoder& d, std::vector<InputItem>& out, const Parameters& p, bool alt)
