@@ -149,7 +149,7 @@ enum class AwaitedKey { none, ctrlAltDel, printScreen, ctrlBreak };
 struct Machine;
 
 // What a host offers the machine. Hosts fill in the functions they have; null entries fall back
-// to harmless defaults (see host.cpp).
+// to harmless defaults (see pollHost, machineNanos, traceEvent and hostNotice in machine.cpp).
 struct Host {
     void* self = nullptr;
     // Every cheap poll of the course lands here. idlePolls counts the polls in a row that saw

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "errors.h"
-#include "speaker.h"
 
 namespace zeb {
 

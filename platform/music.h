@@ -8,6 +8,8 @@
 
 namespace zeb {
 
+constexpr int restFrequency = 32767; // inaudible: serves as a rest
+
 struct MusicDefaults {
     int octave = 4;
     int noteLength = 4;

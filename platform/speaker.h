@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "machine.h"
+#include "music.h"
 
 namespace zeb {
 
-constexpr int restFrequency = 32767; // inaudible: serves as a rest
 constexpr int backgroundQueueRoom = 256;
 
 // frequency 37..32767, ticks 0 <= t < 65536 (kept to whole 1/32 ticks); ticks 0 stops at once.
