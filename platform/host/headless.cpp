@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/speaker.h"
+#include "trace_writer.h"
 
 namespace zeb {
 
@@ -207,9 +208,7 @@ void headlessTrace(void* self, std::string_view kind, std::string_view arguments
 {
     auto& h = *static_cast<HeadlessHost*>(self);
     if (!h.trace) return;
-    *h.trace << timeStamp(h.nowNanos) << " " << kind;
-    if (!arguments.empty()) *h.trace << " " << arguments;
-    *h.trace << "\n";
+    *h.trace << traceLine(h.nowNanos, kind, arguments);
 }
 
 void headlessNotice(void* self, std::string_view text)

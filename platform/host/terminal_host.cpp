@@ -45,6 +45,7 @@
 #include "platform/host/terminal_notices.h"
 #include "platform/host/terminal_output.h"
 #include "platform/host/terminal_signals.h"
+#include "platform/host/trace_writer.h"
 #include "platform/settings.h"
 
 namespace zeb {
@@ -350,13 +351,7 @@ int64_t terminalNow(void* self)
 void terminalTrace(void* self, std::string_view kind, std::string_view arguments)
 {
     auto& h = *static_cast<TerminalHost*>(self);
-    if (!h.trace) return;
-    std::fprintf(h.trace, "%.3f %.*s", static_cast<double>(realtimeNanos(h.clock)) / 1e9,
-        static_cast<int>(kind.size()), kind.data());
-    if (!arguments.empty())
-        std::fprintf(h.trace, " %.*s", static_cast<int>(arguments.size()), arguments.data());
-    std::fputc('\n', h.trace);
-    std::fflush(h.trace); // a trace is read while the run goes on
+    writeTraceLine(h.trace, realtimeNanos(h.clock), kind, arguments);
 }
 
 void terminalNotice(void* self, std::string_view text)
@@ -480,8 +475,8 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     h.startCardPending = !statusLineShown(h);
 
     if (!options.trace.empty()) {
-        h.trace = std::fopen(options.trace.c_str(), "wb");
-        if (!h.trace) terminalNotice(&h, "cannot write the trace " + options.trace);
+        if (!openTraceFile(h.trace, options.trace))
+            terminalNotice(&h, "cannot write the trace " + options.trace);
     }
     m.host = Host{&h, terminalPoll, terminalNow, terminalTrace, terminalNotice};
     if (options.audio) {
@@ -513,7 +508,7 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     restoreSignalHandlers(savedActions);
     closeWakePipe(h);
     if (h.keyLog) std::fclose(h.keyLog);
-    if (h.trace) std::fclose(h.trace);
+    closeTraceFile(h.trace);
     m.host = Host{};
     // The notices the status line showed, named as the window names them.
     for (const std::string& notice : h.notices) std::cerr << "zebprimer: " << notice << "\n";

@@ -17,6 +17,7 @@
 #include "platform/host/realtime.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_output.h"
+#include "platform/host/trace_writer.h"
 
 namespace zeb {
 
@@ -68,7 +69,7 @@ struct TerminalHost {
     std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
     std::vector<InputItem> typedAhead; // keys that came in with the answers to the queries
     FILE* keyLog = nullptr;
-    FILE* trace = nullptr; // --trace
+    TraceFile trace; // --trace
     std::string screenDump; // ZEB_SCREEN_DUMP, when set
     // Time, sound, messages.
     RealtimeClock clock{};

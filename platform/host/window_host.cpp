@@ -141,13 +141,7 @@ int64_t windowNow(void* self)
 void windowTrace(void* self, std::string_view kind, std::string_view arguments)
 {
     auto& h = *static_cast<WindowHost*>(self);
-    if (!h.trace.is_open()) return;
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f", static_cast<double>(realtimeNanos(h.clock)) / 1e9);
-    h.trace << stamp << " " << kind;
-    if (!arguments.empty()) h.trace << " " << arguments;
-    h.trace << "\n";
-    h.trace.flush(); // a trace is read while the run goes on
+    writeTraceLine(h.trace, realtimeNanos(h.clock), kind, arguments);
 }
 
 void windowNotice(void* self, std::string_view text)
@@ -174,6 +168,7 @@ struct WindowGuard {
     {
         closeAudio(h.audio);
         m.host = Host{};
+        closeTraceFile(h.trace);
         if (h.texture) SDL_DestroyTexture(h.texture);
         if (h.renderer) SDL_DestroyRenderer(h.renderer);
         if (h.window) SDL_DestroyWindow(h.window);
@@ -234,8 +229,8 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
 
     h.wakeEventType = SDL_RegisterEvents(1);
     if (!options.trace.empty()) {
-        h.trace.open(options.trace, std::ios::binary | std::ios::trunc);
-        if (!h.trace) std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
+        if (!openTraceFile(h.trace, options.trace))
+            std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
     }
     const char* traceKeys = std::getenv("ZEB_TRACE_KEYS");
     h.traceKeys = traceKeys && *traceKeys && std::string(traceKeys) != "0";

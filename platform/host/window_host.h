@@ -8,7 +8,6 @@
 
 #include <array>
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "platform/resident.h"
 #include "realtime.h"
 #include "render.h"
+#include "trace_writer.h"
 
 namespace zeb {
 
@@ -94,7 +94,7 @@ struct WindowHost {
     bool fullscreen = false;
     std::string noticeText;
 
-    std::ofstream trace;
+    TraceFile trace;
     bool traceKeys = false;
 };
 
