@@ -37,9 +37,9 @@
 
 #include "platform/errors.h"
 #include "platform/host/audio.h"
-#include "platform/host/host_hints.h"
 #include "platform/host/key_hold.h"
 #include "platform/host/realtime.h"
+#include "platform/host/realtime_host.h"
 #include "platform/host/terminal_host.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_notices.h"
@@ -478,15 +478,8 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
         if (!openTraceFile(h.trace, options.trace))
             terminalNotice(&h, "cannot write the trace " + options.trace);
     }
-    m.host = Host{&h, terminalPoll, terminalNow, terminalTrace, terminalNotice};
-    if (options.audio) {
-        AudioSettings settings;
-        settings.volume = options.volume;
-        settings.wake = wakeFromAudio;
-        settings.wakeContext = &h;
-        // Without a device the speaker runs on the clock, in silence.
-        if (!openAudio(m, settings, h.audio)) hostNotice(m, noSoundLine);
-    }
+    attachRealtimeHost(m, Host{&h, terminalPoll, terminalNow, terminalTrace, terminalNotice}, options,
+        h.audio, wakeFromAudio);
 
     int status = 0;
     std::string message;

@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "host_hints.h"
 #include "platform/errors.h"
 #include "platform/host/key_hold.h"
+#include "realtime_host.h"
 #include "window_host.h"
 
 namespace zeb {
@@ -235,14 +235,8 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     const char* traceKeys = std::getenv("ZEB_TRACE_KEYS");
     h.traceKeys = traceKeys && *traceKeys && std::string(traceKeys) != "0";
     startRealtimeClock(h.clock);
-    m.host = Host{&h, windowPoll, windowNow, windowTrace, windowNotice};
-    if (options.audio) {
-        AudioSettings settings;
-        settings.volume = options.volume;
-        settings.wake = wakeFromAudio;
-        settings.wakeContext = &h;
-        if (!openAudio(m, settings, h.audio)) hostNotice(m, noSoundLine);
-    }
+    attachRealtimeHost(
+        m, Host{&h, windowPoll, windowNow, windowTrace, windowNotice}, options, h.audio, wakeFromAudio);
     SDL_StartTextInput();
     std::string message;
     const int status = runSession(m, message);
