@@ -6,8 +6,6 @@
 
 #include "user_files.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -124,14 +122,19 @@ bool checksumMatches(std::span<const uint8_t> bytes, size_t checksumAt, size_t f
 
 uint32_t crc32(std::span<const uint8_t> bytes)
 {
-    uLong crc = ::crc32(0L, Z_NULL, 0);
-    // zlib takes at most a uInt at a time.
-    constexpr size_t step = 1u << 30;
-    for (size_t at = 0; at < bytes.size(); at += step) {
-        const size_t count = std::min(step, bytes.size() - at);
-        crc = ::crc32(crc, bytes.data() + at, static_cast<uInt>(count));
-    }
-    return static_cast<uint32_t>(crc);
+    // Bit by bit over a table of the 256 byte values, reflected, as zlib and PNG compute it.
+    static constexpr std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const uint8_t byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
 }
 
 // ---- table files ----

@@ -4,8 +4,7 @@
 // screen modules at run time. The byte layouts are described in course/FORMAT.md.
 //
 // The readers never trust a file: every length and offset is checked before it is used, and a
-// file that is short, long, damaged or of the wrong kind is refused whole with a reason. They
-// rely on zlib for the CRC-32.
+// file that is short, long, damaged or of the wrong kind is refused whole with a reason.
 #pragma once
 
 #include <array>

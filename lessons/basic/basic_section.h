@@ -28,7 +28,8 @@ inline constexpr std::array<std::string_view, 10> keywordReference = {
     "RND SGN SIN SQR TAN ASC LEN CVI INSTR VAL CSRLIN EOF ERL ERR FRE INP LOC SPACE$ ",
     "LOF PEEK PEN POINT POS SCREEN STICK STRING USR0 VARPTR CHR$ LEFT$ MID$ OUT STR$ ",
 };
-static_assert(std::ranges::all_of(keywordReference, [](std::string_view line) { return line.size() == 80; }));
+static_assert(std::all_of(std::begin(keywordReference), std::end(keywordReference),
+    [](std::string_view line) { return line.size() == 80; }));
 
 void basicPracticeSection(Course& c, BasicState& b);
 void runBasicPage(Course& c, BasicState& b);

@@ -3,7 +3,8 @@
 // timeline, counted in samples (so that durations are exact to the sample), and plays each as a
 // band-limited square wave (no aliasing at high notes) with short ramps at starts and stops (no
 // clicks). Without a device the same timeline runs silently on the clock (speakerAdvance).
-// Relies on the machine record and the speaker's queue rules; SDL stays inside audio.cpp.
+// Relies on the machine record and the speaker's queue rules; SDL stays inside audio.cpp, the
+// timeline and the sound are in audio_timeline.cpp.
 //
 // Use from a host:
 //   AudioDevice audio;
@@ -76,5 +77,9 @@ bool audioPoll(Machine& m, AudioDevice& device, int64_t nowNanos);
 // (as openAudio does), renderAudio fills `frames` mono samples as one device callback would.
 void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device);
 void renderAudio(AudioDevice& device, float* out, int frames);
+// The speaker goes back to the clock: an entry counted as sounding ends now (closeAudio does it).
+void stopAudioTimeline(AudioDevice& device);
+// The settings the timeline runs with (the sample rate and buffer size as it took them).
+const AudioSettings& audioTimelineSettings(const AudioDevice& device);
 
 } // namespace zeb
