@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "course.h"
 
@@ -18,6 +19,14 @@ struct InputLineState {
     std::string inputKey;
     bool inputDone = false;
     std::string inputLine;
+    // DOS's line keys: Esc gives the line up (inputCancelled), F1 or Right and F3 copy from the
+    // template (the last line entered), Del leaves one of its characters out, Ins inserts.
+    bool dosLineKeys = false;
+    bool inputCancelled = false; // Esc ended the line: it is not to be run
+    std::string templateLine;
+    size_t templatePosition = 0;
+    bool insertMode = false;
+    std::vector<bool> tookFromTemplate; // per typed character: whether it used up a template one
 };
 
 void readInputLine(Course& c, InputLineState& in);

@@ -182,7 +182,13 @@ TEST(BasicEditor, KeysChangeTheLineAndTheCursor)
         {"Left ends insert mode", typed("AC") + std::vector{leftKey, insKey, leftKey} + typed("B"), "BC", 8,
             "BC"},
         {"control codes and other extended keys are ignored",
-            typed("A") + std::vector<std::string>{"\x1b", "\x03", extended(71), extended(59)}, "A", 8, "A"},
+            typed("A") + std::vector<std::string>{"\x03", extended(71), extended(59)}, "A", 8, "A"},
+        // Esc rubs out the whole line, wherever the cursor is, and typing starts again.
+        {"Esc rubs out the line", typed("LOAD X") + std::vector<std::string>{leftKey, leftKey, "\x1b"}, " ",
+            7, ""},
+        {"Esc in insert mode, then a new line",
+            typed("LST") + std::vector<std::string>{leftKey, insKey, "\x1b"} + typed("RUN"), "RUN", 10,
+            "RUN"},
     };
     for (const EditCase& editCase : cases) {
         PracticeFixture f(6);

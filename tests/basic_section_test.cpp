@@ -346,6 +346,36 @@ expect 1 4 ┌─ Type mismatch
 )");
 }
 
+// Esc gives up the line being typed: at the DOS prompt with a backslash and the line below, as
+// DOS does; in BASIC by rubbing the line out.
+TEST(BasicSection, EscGivesUpTheLineBeingTyped)
+{
+    const HeadlessResult run = runAndKeep("escape", basicPage(5), R"(
+wait 0.5
+type DIR
+press Esc
+wait 0.2
+expect 18 7 A>DIR\
+type BASIC
+wait 0.2
+expect 19 9 BASIC
+press Enter
+wait 0.5
+type LOAD "UFOS"
+press Esc
+wait 0.2
+screen
+type LOAD "CLOCK"
+press Enter
+wait 0.2
+expect 19 7 LOAD "CLOCK"
+expect 20 7 Ok
+expect 1 4 ┌─ Loaded
+)");
+    EXPECT_EQ(run.screens.find("UFOS"), std::string::npos) << run.screens; // rubbed out at once
+    EXPECT_NE(run.trace.find(" page 7 6\n"), std::string::npos);
+}
+
 TEST(BasicSection, TheFirstPageKeyAfterAnExplanationShowsThePageAgain)
 {
     const HeadlessResult run = runAndKeep("explanation_away", basicPage(6), R"(

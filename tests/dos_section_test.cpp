@@ -367,6 +367,48 @@ screen
     EXPECT_EQ(count(run.screens, "DIR for another drive"), 1u); // on the second screen
 }
 
+// What section 3 teaches of DOS's line keys: Esc gives a line up with a backslash and the line
+// below takes the typing, under the same prompt; F1 and F3 bring the last command back; the
+// date's answer is typed with the same keys.
+TEST(DosSection, TheLineKeysOfDos)
+{
+    const HeadlessResult run = runAndKeep("line_keys", dosPage(16), R"(
+until Enter new date:
+type 3-1
+press Esc
+wait 0.2
+screen
+press Enter
+until Enter new time:
+press Enter
+until A>
+type COPY X
+press Esc
+type DIR B:
+press Enter
+wait 0.5
+screen
+press F1 F1 F1
+press Enter
+wait 0.5
+screen
+press F3
+press Enter
+wait 0.5
+screen
+)");
+    // The date given up was not taken: the date is kept, and no explanation of a bad date shows.
+    EXPECT_FALSE(shows(run, "Invalid date"));
+    EXPECT_EQ(lineAfter(run.screens, "▐ Enter new date: 3-1\\").rfind("          ▐                ", 0), 0u);
+    EXPECT_EQ(lineAfter(run.screens, "▐ A>COPY X\\").rfind("          ▐   DIR B:   ", 0), 0u);
+    EXPECT_EQ(
+        lineAfter(run.screens, "▐   DIR B:   ").rfind("          ▐ Volume in drive B has no label", 0), 0u);
+    EXPECT_TRUE(shows(run, "▐ A>DIR     "));
+    EXPECT_EQ(count(run.screens, "Volume in drive A is ZEB"), 2u); // F1 and F3 both gave DIR
+    EXPECT_EQ(run.screens.find("COPY XDIR"), std::string::npos);
+    EXPECT_EQ(run.trace.find("Insufficient"), std::string::npos);
+}
+
 TEST(DosSection, PageEighteenAfterAMistakeGoesOnWithoutARestart)
 {
     const HeadlessResult run = runHeadlessScript(dosPage(16), std::string(throughRestart) + R"(

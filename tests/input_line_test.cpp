@@ -21,12 +21,14 @@ struct LineResult {
     int column = 0; // inputColumn afterwards: one beyond the last character
     int navCommand = 0;
     std::string shown; // the row from the start column, trailing blanks dropped
+    bool cancelled = false; // given up with Esc
     bool operator==(const LineResult&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const LineResult& r)
 {
-    return out << "{\"" << r.line << "\", " << r.column << ", " << r.navCommand << ", \"" << r.shown << "\"}";
+    return out << "{\"" << r.line << "\", " << r.column << ", " << r.navCommand << ", \"" << r.shown << "\""
+               << (r.cancelled ? ", cancelled" : "") << "}";
 }
 
 struct LineCase {
@@ -37,6 +39,7 @@ struct LineCase {
     std::string script;
     std::vector<LineResult> lines;
     std::vector<std::string> tones;
+    bool dosLineKeys = false;
 };
 
 std::string shownFrom(Machine& m, int row, int column)
@@ -58,10 +61,11 @@ void installLineReader(Course& course, const LineCase& lineCase, std::vector<Lin
         in.inputRow = lineRow;
         in.inputStartColumn = startColumn;
         in.inputMaxColumn = maxColumn;
+        in.dosLineKeys = lineCase.dosLineKeys;
         for (;;) {
             readInputLine(c, in);
             results.push_back({in.inputLine, in.inputColumn, c.engine.navCommand,
-                shownFrom(c.machine, lineRow, startColumn)});
+                shownFrom(c.machine, lineRow, startColumn), in.inputCancelled});
             c.engine.navCommand = 0;
             clearScreen(c.machine);
         }
@@ -92,6 +96,38 @@ const std::vector<LineCase> lineCases = {
     {"FunctionKeysTypeTheInterpretersTexts", 4, true, true,
         "press F2\npress F1\npress Enter\npress F3 Enter\n",
         {{"RUN", 18, 0, "RUN"}, {"LIST", 19, 0, "LIST"}, {"LOAD\"", 20, 0, "LOAD\""}}, {}},
+    // DOS's line keys against the template, the last line entered.
+    {"EscGivesTheLineUpAndKeepsTheTemplate", 7, false, true,
+        "type DIR\npress Enter\ntype COPY X\npress Esc\npress F3 Enter\n",
+        {{"DIR", 18, 0, "DIR"}, {"COPY X", 21, 0, "COPY X\\", true}, {"DIR", 18, 0, "DIR"}}, {}, true},
+    {"F1AndRightCopyOneCharacterF3TheRest", 7, false, true,
+        "type DIR B:\npress Enter\npress F1 Right F1 Enter\npress F1 F3 Enter\n",
+        {{"DIR B:", 21, 0, "DIR B:"}, {"DIR", 18, 0, "DIR"}, {"DIR", 18, 0, "DIR"}}, {}, true},
+    {"TypedCharactersTakeTheTemplatesPlace", 7, false, true,
+        "type DIR B:\npress Enter\ntype DOR\npress F3 Enter\n",
+        {{"DIR B:", 21, 0, "DIR B:"}, {"DOR B:", 21, 0, "DOR B:"}}, {}, true},
+    {"InsInsertsIntoTheTemplate", 7, false, true,
+        "type DIR B:\npress Enter\npress F1 F1 F1 Ins\ntype  A:\npress F3 Enter\n",
+        {{"DIR B:", 21, 0, "DIR B:"}, {"DIR A: B:", 24, 0, "DIR A: B:"}}, {}, true},
+    {"DelLeavesATemplateCharacterOut", 7, false, true,
+        "type DIRR B:\npress Enter\npress F1 F1 F1 Del F3 Enter\n",
+        {{"DIRR B:", 22, 0, "DIRR B:"}, {"DIR B:", 21, 0, "DIR B:"}}, {}, true},
+    // Rubbing out a copied or typed-over character gives its template character back; an
+    // inserted one gives nothing back.
+    {"RuboutGivesTheTemplateBack", 7, false, true,
+        "type DIR B:\npress Enter\npress F3 Backspace Left F3 Enter\npress Ins\ntype X\n"
+        "press Backspace F3 Enter\n",
+        {{"DIR B:", 21, 0, "DIR B:"}, {"DIR B:", 21, 0, "DIR B:"}, {"DIR B:", 21, 0, "DIR B:"}}, {}, true},
+    {"AnEmptyLineLeavesTheTemplate", 7, false, true, "type DIR\npress Enter Enter F3 Enter\n",
+        {{"DIR", 18, 0, "DIR"}, {"", 15, 0, ""}, {"DIR", 18, 0, "DIR"}}, {}, true},
+    // The copy stops at the margin with the margin's beep.
+    {"F3StopsAtTheMargin", 7, false, false,
+        "type " + thirtyNine + "\npress Enter Ins\ntype x\npress F3 Enter\n",
+        {{thirtyNine, 54, 0, thirtyNine},
+            {"x" + thirtyNine.substr(0, 38), 54, 0, "x" + thirtyNine.substr(0, 38)}},
+        {"1900 1"}, true},
+    {"APageKeyGivesNoTemplate", 7, false, true, "type DIR\npress PgDn\npress F3 Enter\n",
+        {{"DIR", 18, 1, "DIR"}, {"", 15, 0, ""}}, {"75 1"}, true},
 };
 
 void PrintTo(const LineCase& lineCase, std::ostream* out)

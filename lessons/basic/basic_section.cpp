@@ -133,7 +133,15 @@ void dosPrompt(Course& c, BasicState& b)
     in.inputRow = s.practiceRow;
     in.inputStartColumn = s.practiceColumn;
     in.inputMaxColumn = promptLastColumn;
+    in.dosLineKeys = true; // DOS's own line keys, as in the DOS practice
     readInputLine(c, in);
+    while (in.inputCancelled && e.navCommand == 0) {
+        // Given up with Esc: typed again on the line below, from the same column.
+        advanceLine(c, s);
+        s.practiceColumn = in.inputStartColumn;
+        in.inputRow = s.practiceRow;
+        readInputLine(c, in);
+    }
     e.keyboardMode = 1;
     writeKeyboardMode(c);
     flushKeys(c.machine);

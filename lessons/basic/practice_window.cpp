@@ -19,6 +19,7 @@ constexpr int practicePage = 5; // the simulated DOS prompt answers with "A>", n
 constexpr int notACommandUnit = 30;
 constexpr char enterCode = 13;
 constexpr char backspaceCode = 8;
+constexpr char escapeCode = 27;
 constexpr char quote = '"';
 
 enum ScanCode : uint8_t { leftScan = 75, rightScan = 77, insScan = 82, delScan = 83 };
@@ -134,6 +135,18 @@ void applyBackspace(Course& c, PracticeState& s)
     showPracticeCursor(c, s);
 }
 
+// Esc: the line being typed is rubbed out, and typing starts again at its first column.
+void rubOutLine(Course& c, PracticeState& s)
+{
+    insertModeOff(c, s);
+    const size_t typed =
+        std::max(s.lineBuffer.size(), static_cast<size_t>(s.practiceColumn - windowLeftColumn));
+    printAt(c, s.practiceRow, windowLeftColumn, std::string(typed, ' '));
+    s.lineBuffer.assign(1, ' '); // as a fresh line: the first typed character replaces it
+    s.practiceColumn = windowLeftColumn;
+    showPracticeCursor(c, s);
+}
+
 } // namespace
 
 std::string_view messageText(int message)
@@ -225,6 +238,10 @@ void applyEditKey(Course& c, PracticeState& s, const std::string& key)
     }
     if (character == backspaceCode) {
         applyBackspace(c, s);
+        return;
+    }
+    if (character == escapeCode) {
+        rubOutLine(c, s);
         return;
     }
     const auto code = static_cast<uint8_t>(character);

@@ -25,6 +25,7 @@ inline InputLineState dosInputLine()
     input.inputRow = 0;
     input.inputStartColumn = dosTypingColumn;
     input.inputMaxColumn = dosLastTypingColumn;
+    input.dosLineKeys = true;
     return input;
 }
 

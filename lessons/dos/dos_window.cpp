@@ -98,6 +98,15 @@ std::string askYesNo(Course& c, DosState& dos, int column)
     return answer;
 }
 
+void readDosLine(Course& c, DosState& dos)
+{
+    readInputLine(c, dos.input);
+    while (dos.input.inputCancelled && c.engine.navCommand == 0) {
+        nextDosLine(c, dos); // given up with Esc: the line below, without a prompt
+        readInputLine(c, dos.input);
+    }
+}
+
 void nextDosWord(DosState& dos)
 {
     dos.dosWord = nextDosWord(dos.input.inputLine, dos.dosWordPosition);
@@ -154,7 +163,7 @@ void commandPage(Course& c, DosState& dos)
     while (e.navCommand == 0) {
         beginTyping(c, WaitingKeys::flushed);
         dos.input.inputStartColumn = dosTypingColumn;
-        readInputLine(c, dos.input);
+        readDosLine(c, dos);
         if (!dos.input.inputLine.empty() && e.navCommand == 0) runDosCommand(c, dos);
         showDosPrompt(c, dos);
     }

@@ -29,6 +29,9 @@ void endTyping(Course& c);
 void waitAnyKey(Course& c, DosState& dos);
 // One answer key at `column`, in upper case ("Y" is yes); a printable answer stays echoed.
 std::string askYesNo(Course& c, DosState& dos, int column);
+// One line typed on the window's current line from dos.input's start column; a line given up
+// with Esc is typed again on the line below.
+void readDosLine(Course& c, DosState& dos);
 // The next word of the command line into dos.dosWord.
 void nextDosWord(DosState& dos);
 void runDosCommand(Course& c, DosState& dos);

@@ -33,7 +33,7 @@ bool readAnswer(Course& c, DosState& dos, std::string_view prompt)
     printLine(c.machine, prompt);
     dos.input.inputStartColumn = answerColumn;
     beginTyping(c, WaitingKeys::kept);
-    readInputLine(c, dos.input);
+    readDosLine(c, dos);
     endTyping(c);
     return c.engine.navCommand == 0;
 }
