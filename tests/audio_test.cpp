@@ -277,7 +277,7 @@ void attachSleepingHost(Machine& m, SleepingHost& h)
 using test::EnvironmentValue;
 
 // Runs `play` on a machine whose speaker plays through SDL's disk audio driver, and returns the
-// samples written, the tail of a short wait after it included.
+// samples written: all that `play` made sound, and a tail of four buffers after it.
 template <typename Play> std::vector<float> playThroughDiskDriver(Play play)
 {
     const std::filesystem::path file =
@@ -303,7 +303,15 @@ template <typename Play> std::vector<float> playThroughDiskDriver(Play play)
         return {};
     }
     play(m);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The driver writes each buffer as it plays it: wait until the tail is in the file.
+    const auto written = [&] {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(file, error);
+        return error ? 0 : static_cast<int64_t>(bytes / sizeof(float));
+    };
+    const int64_t atTheEnd = written();
+    EXPECT_TRUE(test::waitFor([&] { return written() >= atTheEnd + 4 * audioBufferFrames; },
+        std::chrono::seconds(5), std::chrono::milliseconds(5)));
     closeAudio(host.device);
 
     std::ifstream in(file, std::ios::binary);

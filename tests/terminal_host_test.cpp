@@ -567,9 +567,10 @@ TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
     EXPECT_NE(notice.find("This one has 80 columns and 24 rows."), std::string::npos) << notice;
     EXPECT_NE(notice.find("Make the window larger"), std::string::npos) << notice;
     EXPECT_NE(notice.find("F12 then Q quits."), std::string::npos) << notice;
-    std::this_thread::sleep_for(300ms); // a frame drawn as the size changed has been dumped
+    // The notice is drawn by the hold, after the last frame and its dump: the dump holds still.
     const double stopped = dumpTime(readText(dumpPath()));
-    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(waitFor([&] { return dumpTime(readText(dumpPath())) != stopped; }, 2s))
+        << "a frame was drawn while the terminal was too small";
     tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
     ASSERT_TRUE(waitFor([&] { return dumpTime(readText(dumpPath())) > stopped; }, 15s));
     EXPECT_LT(dumpTime(readText(dumpPath())) - stopped, 1.2) << "the machine's time went on meanwhile";
@@ -682,8 +683,9 @@ TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
         [&] { return readText(stopped).find('\n', readText(stopped).find(':')) != std::string::npos; }, 15s));
     EXPECT_TRUE(waitFor([&] { return paneFormat("#{alternate_on} #{wrap_flag}") == "1 0\n"; }, 15s))
         << "taken again on continuing";
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(screenDifference(Colours::direct, false), "") << "redrawn on continuing";
+    std::string difference;
+    waitFor([&] { return (difference = screenDifference(Colours::direct, false)).empty(); }, 15s);
+    EXPECT_EQ(difference, "") << "redrawn on continuing";
     tmux({"send-keys", "-t", "zeb", "F12", "q"});
     ASSERT_TRUE(waitFor([&] { return shellLines().modes.size() == 2; }, 30s)) << capture(false);
     const ShellLines lines = shellLines();
@@ -770,10 +772,12 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
         fs::remove_all(folder);
     };
 
+    const fs::path dump = folder / "screen.txt";
     kitty = startProgram({"env", "DISPLAY=" + display, "ZEB_KEY_LOG=" + keyLog.string(),
-        "SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (folder / "state").string(), "kitty", "--config", "NONE",
-        "-o", "remember_window_size=no", "-o", "initial_window_width=1100", "-o", "initial_window_height=700",
-        "-e", programPath().string(), "--host", "terminal", "--start", "2.2", "--printer", "none"});
+        "ZEB_SCREEN_DUMP=" + dump.string(), "SDL_AUDIODRIVER=dummy",
+        "XDG_STATE_HOME=" + (folder / "state").string(), "kitty", "--config", "NONE", "-o",
+        "remember_window_size=no", "-o", "initial_window_width=1100", "-o", "initial_window_height=700", "-e",
+        programPath().string(), "--host", "terminal", "--start", "2.2", "--printer", "none"});
     const bool started = waitFor([&] { return fs::exists(keyLog); }, 20s);
     std::string window;
     if (started) {
@@ -786,7 +790,11 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
         cleanUp();
         FAIL() << "kitty did not start the course";
     }
-    std::this_thread::sleep_for(1s); // the host has asked its questions and set its flags
+    // The first frame comes once the host has asked its questions and set its flags.
+    if (!waitFor([&] { return fs::exists(dump); }, 20s)) {
+        cleanUp();
+        FAIL() << "the course in kitty drew nothing";
+    }
     runProgram({"timeout", "10", "env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Caps_Lock"});

@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/session.h"
+#include "host_watch.h"
 #include "platform/errors.h"
 #include "platform/host/font.h"
 #include "platform/host/interactive.h"
@@ -237,6 +239,53 @@ public: // the shared checks below drive the fixture
     }
 };
 
+// The characters of a row of the screen, from one column to another.
+std::string rowText(const Machine& machine, int row, int from, int to)
+{
+    std::string text;
+    for (int column = from; column <= to; ++column)
+        text += static_cast<char>(cellAt(machine, row, column).character);
+    return text;
+}
+
+// Stands between the machine and the window host and keeps each new sight of the places of the
+// screen that `sightOf` reads, so that a test waits for a page to show what it must before the
+// next key. The host runs the course in a thread of its own: the test reads under the lock.
+struct ScreenWatch {
+    Host host{};
+    std::function<std::string(const Machine&)> sightOf;
+    std::mutex lock;
+    std::vector<std::string> sights;
+
+    void look(Machine& m)
+    {
+        const std::string sight = sightOf(m);
+        const std::lock_guard<std::mutex> held(lock);
+        if (sights.empty() || sights.back() != sight) sights.push_back(sight);
+    }
+
+    bool seen(const std::string& sight)
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        return std::find(sights.begin(), sights.end(), sight) != sights.end();
+    }
+
+    bool lastIs(const std::string& sight)
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        return !sights.empty() && sights.back() == sight;
+    }
+
+    // A session of the course with this watch between the machine and its host.
+    SessionFunction session(const Options& options)
+    {
+        return [this, &options](Machine& machine, std::string& message) {
+            return runSession(
+                options, machine, message, [this](Course& c) { test::watchHost(c.machine, *this); });
+        };
+    }
+};
+
 using WindowHostTest = XvfbWindowTest<1280, 1024>;
 // The desktop size on which the window used to open at 752x610.
 using LargeScreenWindowTest = XvfbWindowTest<1920, 1080>;
@@ -341,26 +390,25 @@ TEST_F(WindowHostTest, TheExplorationShowsEachKeyTheWindowGives)
         const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return trace.find(text) != std::string::npos;
     };
-    const int status = runWindowSession(
-        options, m,
-        [&options](Machine& machine, std::string& finalMessage) {
-            return runSession(options, machine, finalMessage);
-        },
-        [&] {
-            waitFor([&] { return traceHas("mode 2"); }, 5s);
-            for (const char* key : {"Shift_L", "Control_L", "Alt_L", "Caps_Lock", "KP_Up"}) {
-                xdotool({"key", key});
-                std::this_thread::sleep_for(300ms);
-            }
-            waitFor([&] { return traceHas("72 break"); }, 5s);
-            std::this_thread::sleep_for(300ms);
-        });
+    // Each key's page names it on row 15: the next key waits for it.
+    ScreenWatch watch;
+    watch.sightOf = [](const Machine& machine) { return rowText(machine, 15, 4, 26); };
+    const int status = runWindowSession(options, m, watch.session(options), [&] {
+        waitFor([&] { return traceHas("mode 2"); }, 5s);
+        const std::pair<const char*, std::string> keys[] = {{"Shift_L", "The left Shift key"},
+            {"Control_L", "Ctrl"}, {"Alt_L", "Alt"}, {"Caps_Lock", "Caps Lock"},
+            {"KP_Up", "Keypad 8, the up arrow"}};
+        for (const auto& [key, heading] : keys) {
+            xdotool({"key", key});
+            EXPECT_TRUE(waitFor([&] {
+                return watch.lastIs(heading + std::string(23 - heading.size(), ' '));
+            })) << key;
+        }
+    });
     EXPECT_EQ(status, 0);
     // The last key's page is on the screen, the lights went on for Caps Lock and no lock state
     // of the machine changed.
-    std::string heading;
-    for (int column = 4; column <= 26; ++column)
-        heading += static_cast<char>(cellAt(m, 15, column).character);
+    const std::string heading = rowText(m, 15, 4, 26);
     EXPECT_EQ(heading, "Keypad 8, the up arrow ");
     EXPECT_TRUE(traceHas("lights 4"));
     for (const char* make : {"42 make", "29 make", "56 make", "58 make", "72 make"})
@@ -474,49 +522,39 @@ template <typename Fixture> void expectLargeFourByThreeWindow(Fixture& test, int
 TEST_F(WindowHostTest, TypingLessonSeesShiftHeldAndReleased)
 {
     // Page 6 of the typing lesson, Caps Lock on: the letter-case light goes out while Shift is
-    // held, and the letter typed then is small. Run once ending with Shift held, once after
-    // its release.
+    // held, and the letter typed then is small; once Shift is let go the light is on again and
+    // the next letter is a capital. Each key waits for the page to show the one before.
     const auto traceShows = [&](const std::string& what) {
         std::ifstream in(folder / "trace.txt");
         const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return all.find(what) != std::string::npos;
     };
-    const auto row = [](const Machine& machine, int number, int from, int to) {
-        std::string text;
-        for (int column = from; column <= to; ++column)
-            text += static_cast<char>(cellAt(machine, number, column).character);
-        return text;
+    const std::string capitals = "  CAPITAL LETTERS  ", small = "   small letters   ";
+    Machine m;
+    Options options = windowOptions();
+    options.startSection = 5;
+    options.startPage = 6;
+    ScreenWatch watch;
+    watch.sightOf = [](const Machine& machine) {
+        return rowText(machine, 20, 8, 26) + "|" + rowText(machine, 13, 8, 9);
     };
-    for (const bool release : {false, true}) {
-        SCOPED_TRACE(release ? "Shift released" : "Shift held");
-        Machine m;
-        Options options = windowOptions();
-        options.startSection = 5;
-        options.startPage = 6;
-        fs::remove(folder / "trace.txt");
-        const int status = runWindowSession(
-            options, m,
-            [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
-            [&] {
-                ASSERT_TRUE(waitFor([&] { return traceShows(" mode 8"); }, 60s)); // the lesson typed
-                xdotool({"key", "Caps_Lock"});
-                std::this_thread::sleep_for(300ms);
-                xdotool({"keydown", "Shift_L"});
-                std::this_thread::sleep_for(300ms);
-                xdotool({"key", "a"});
-                std::this_thread::sleep_for(300ms);
-                if (release) {
-                    xdotool({"keyup", "Shift_L"});
-                    std::this_thread::sleep_for(300ms);
-                    xdotool({"key", "b"});
-                    std::this_thread::sleep_for(300ms);
-                }
-            });
-        if (!release) xdotool({"keyup", "Shift_L"});
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(row(m, 20, 8, 26), release ? "  CAPITAL LETTERS  " : "   small letters   ");
-        EXPECT_EQ(row(m, 13, 8, 9), release ? "aB" : "a ");
-    }
+    const int status = runWindowSession(options, m, watch.session(options), [&] {
+        ASSERT_TRUE(waitFor([&] { return traceShows(" mode 8"); }, 60s)); // the lesson typed
+        xdotool({"key", "Caps_Lock"});
+        EXPECT_TRUE(waitFor([&] { return watch.lastIs(capitals + "|  "); }));
+        xdotool({"keydown", "Shift_L"});
+        EXPECT_TRUE(waitFor([&] { return watch.lastIs(small + "|  "); }));
+        xdotool({"key", "a"});
+        EXPECT_TRUE(waitFor([&] { return watch.lastIs(small + "|a "); }));
+        xdotool({"keyup", "Shift_L"});
+        EXPECT_TRUE(waitFor([&] { return watch.lastIs(capitals + "|a "); }));
+        xdotool({"key", "b"});
+        EXPECT_TRUE(waitFor([&] { return watch.lastIs(capitals + "|aB"); }));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(watch.seen(small + "|a ")) << "the letter typed with Shift held is small";
+    EXPECT_EQ(rowText(m, 20, 8, 26), capitals);
+    EXPECT_EQ(rowText(m, 13, 8, 9), "aB");
 }
 
 // The printer lesson's last page in real time: it prints its lines, then Shift+PrtSc, as the
