@@ -125,7 +125,8 @@ struct CalendarState {
     int64_t lastReadDay = 0; // day of the last time-service read (midnight flag)
 };
 
-enum class PrinterKind { file, printQueue, none, fault };
+// host: the host's own printer (Host::printout), given each printout whole.
+enum class PrinterKind { file, printQueue, host, none, fault };
 enum class PrinterFault { timeout, fault, paper, unavailable };
 enum class PrinterEncoding { utf8, cp437 };
 
@@ -137,7 +138,7 @@ struct PrinterSettings {
     bool announced = false; // the file's path was shown once
     bool newFile = false; // a path of our own making: created afresh, never an existing file or link
     bool created = false; // that new file exists now and is appended to
-    std::string pendingJob; // print-queue text collected until a form feed, a printout's end or exit
+    std::string pendingJob; // queue or host text collected until a form feed, a printout's end or exit
     int queueTimeoutMillis = 10'000; // a print-queue client that takes longer is given up
     std::string lastProblem; // the last printer problem told to the user
 };
@@ -162,6 +163,9 @@ struct Host {
     void (*trace)(void* self, std::string_view kind, std::string_view arguments) = nullptr;
     // A message for the user outside the 80x25 screen (the status strip, standard error).
     void (*notice)(void* self, std::string_view text) = nullptr;
+    // The host's own printer (PrinterKind::host): one whole printout, its lines ending in CR LF,
+    // handed over at its form feed or its end.
+    void (*printout)(void* self, std::string_view text) = nullptr;
 };
 
 // 1 MB of real-mode memory: the interrupt vector table at 0, the resident module's segment

@@ -1,6 +1,6 @@
 // The first parallel printer: a text file, the print queue (the standard `lp` client, started
-// without a shell), no device at all, or a simulated fault. Code page 437 goes out as UTF-8 unless
-// the raw encoding is chosen; a form feed stays a form feed.
+// without a shell), the host's own printer, no device at all, or a simulated fault. Code page 437
+// goes out as UTF-8 unless the raw encoding is chosen; a form feed stays a form feed.
 #include "printer.h"
 
 #include <fcntl.h>
@@ -57,12 +57,19 @@ void tellOnce(Machine& m, const std::string& text)
     hostNotice(m, text);
 }
 
-// Hands the collected job to the queue; 0, or the printer error of what went wrong.
+// Hands the collected job to the queue or the host's printer; 0, or the printer error of what
+// went wrong.
 int handOverJob(Machine& m)
 {
-    if (m.printer.kind != PrinterKind::printQueue || m.printer.pendingJob.empty()) return 0;
+    const bool collects = m.printer.kind == PrinterKind::printQueue || m.printer.kind == PrinterKind::host;
+    if (!collects || m.printer.pendingJob.empty()) return 0;
     const std::string job = std::move(m.printer.pendingJob);
     m.printer.pendingJob.clear();
+    if (m.printer.kind == PrinterKind::host) {
+        if (!m.host.printout) return deviceUnavailable;
+        m.host.printout(m.host.self, job);
+        return 0;
+    }
     const QueueOutcome outcome = sendToPrintQueue(m.printer.path, job, m.printer.queueTimeoutMillis);
     if (outcome.error != 0) {
         tellOnce(m,
@@ -130,6 +137,13 @@ void printerLine(Machine& m, std::string_view text)
             tellOnce(m, "No print queue: the lp command was not found");
             raiseError(deviceUnavailable);
         }
+        m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
+        if (text.find('\f') != std::string_view::npos) {
+            if (const int error = handOverJob(m)) raiseError(error);
+        }
+        break;
+    case PrinterKind::host:
+        if (!m.host.printout) raiseError(deviceUnavailable);
         m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
         if (text.find('\f') != std::string_view::npos) {
             if (const int error = handOverJob(m)) raiseError(error);

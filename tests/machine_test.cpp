@@ -85,5 +85,35 @@ TEST(Printer, FileGetsUtf8LinesAndFormFeedsAndItsPathIsShownOnce)
     EXPECT_THROW(printerLine(m, "x"), ZebError);
 }
 
+// The host's own printer gets each printout whole: at its form feed, at its end, and at the end
+// of the run; a host without one is Device Unavailable.
+TEST(Printer, HostPrinterGetsWholePrintouts)
+{
+    Machine m;
+    test::FakeHost host;
+    test::attachFakeHost(m, host);
+    static std::vector<std::string> printouts;
+    printouts.clear();
+    m.host.printout = [](void*, std::string_view text) { printouts.emplace_back(text); };
+    m.printer.kind = PrinterKind::host;
+    printerLine(m, "10 PRINT \"\xC9\"");
+    printerLine(m, "20 END");
+    EXPECT_TRUE(printouts.empty());
+    endPrintout(m);
+    printerLine(m, "page");
+    printerLine(m, "\f");
+    printerLine(m, "left over");
+    flushPrinter(m);
+    EXPECT_EQ(printouts,
+        (std::vector<std::string>{"10 PRINT \"╔\"\r\n20 END\r\n", "page\r\n\f\r\n", "left over\r\n"}));
+    m.host.printout = nullptr;
+    try {
+        printerLine(m, "x");
+        ADD_FAILURE() << "no error";
+    } catch (const ZebError& e) {
+        EXPECT_EQ(e.number, deviceUnavailable);
+    }
+}
+
 } // namespace
 } // namespace zeb
