@@ -17,6 +17,6 @@ grep -q "^\.I $prefix/share/zebprimer/\$" "$prefix/share/man/man6/zebprimer.6" |
     fail "the manual page does not name $prefix/share/zebprimer"
 if grep -q '@ZEB_' "$prefix/share/man/man6/zebprimer.6"; then fail "the manual page has a name left unfilled"; fi
 cd "$prefix"
-printf 'until Welcome to ZEB Primer within 60\n' |
+printf 'until About this course within 60\n' |
     "$prefix/bin/zebprimer" --script - --printer none > /dev/null || fail "the installed program did not run"
 echo "installed and ran from $prefix"

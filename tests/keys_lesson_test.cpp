@@ -5,12 +5,14 @@
 // keep their screens and traces as golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "engine/startup.h"
 #include "engine/title.h"
 #include "engine/waits.h"
 #include "golden.h"
+#include "lessons/keyboard/key_lighting.h"
 #include "lessons/page_only/page_sections.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -118,7 +120,9 @@ screen
 
 TEST(SpecialKeys, AShowsPageFortyBlinkingThenBSwitchesAtOnceToPageFiftyEight)
 {
-    // A's cap: rows 7 to 9, columns 14 to 18; B's: rows 9 to 11, columns 32 to 36.
+    // A's cap: rows 7 to 9, columns 14 to 18; B's: rows 9 to 11, columns 32 to 36. A key lit
+    // alone shows its face lit, columns 15 to 17 and 33 to 35: the edges it shares with unlit
+    // neighbours stay as they are.
     std::string script = "wait 0.5\npress A\nwait 0.1\nscreen\n";
     for (int i = 0; i < 8; ++i) script += "wait 0.25\nattrs 8\nattrs 10\n";
     script += "press B\nwait 0.1\nscreen\n";
@@ -134,15 +138,16 @@ TEST(SpecialKeys, AShowsPageFortyBlinkingThenBSwitchesAtOnceToPageFiftyEight)
     int aLit = 0, aNormal = 0, bLit = 0, bNormal = 0;
     for (int i = 0; i < 8; ++i) {
         const std::vector<int>& a = rows[2 * i];
-        EXPECT_TRUE(allOf(a, 14, 18, lit) || allOf(a, 14, 18, normal)) << "A's cap changes whole";
-        (allOf(a, 14, 18, lit) ? aLit : aNormal) += 1;
-        EXPECT_TRUE(allOf(a, 19, 22, normal)) << "S next to it stays";
+        EXPECT_TRUE(allOf(a, 15, 17, lit) || allOf(a, 15, 17, normal)) << "A's face changes whole";
+        (allOf(a, 15, 17, lit) ? aLit : aNormal) += 1;
+        EXPECT_TRUE(allOf(a, 18, 22, normal)) << "the edge shared with S, and S, stay";
+        EXPECT_TRUE(allOf(a, 13, 14, normal)) << "so does the edge shared with Ctrl";
         EXPECT_TRUE(allOf(rows[2 * i + 1], 32, 36, normal)) << "B rests while A blinks";
     }
     for (int i = 8; i < 16; ++i) {
         const std::vector<int>& b = rows[2 * i + 1];
-        EXPECT_TRUE(allOf(b, 32, 36, lit) || allOf(b, 32, 36, normal)) << "B's cap changes whole";
-        (allOf(b, 32, 36, lit) ? bLit : bNormal) += 1;
+        EXPECT_TRUE(allOf(b, 33, 35, lit) || allOf(b, 33, 35, normal)) << "B's face changes whole";
+        (allOf(b, 33, 35, lit) ? bLit : bNormal) += 1;
         EXPECT_TRUE(allOf(rows[2 * i], 14, 18, normal)) << "A is left as it was";
     }
     EXPECT_GE(aLit, 3);
@@ -210,8 +215,9 @@ expect 15 4 The lock keys, Ctrl and Alt
 
 TEST(SpecialKeys, KeysOfTwoPartsBlinkTogetherAndALockKeyStaysLitUntilTheNextKey)
 {
-    // Each part: a row through it and its columns. Both Shift keys blink as one, so do the two
-    // parts of Enter; a lock key stays lit, without blinking, until the next key puts it back.
+    // Each part: a row through it and its columns, without the edges it shares with unlit keys.
+    // Both Shift keys blink as one, so do the two parts of Enter; a lock key stays lit, without
+    // blinking, until the next key puts it back.
     struct Part {
         int row, first, last;
     };
@@ -220,11 +226,11 @@ TEST(SpecialKeys, KeysOfTwoPartsBlinkTogetherAndALockKeyStaysLitUntilTheNextKey)
         bool blinks;
         std::vector<Part> parts;
     } cases[] = {
-        {"LShift", true, {{10, 8, 16}, {10, 56, 67}}},
-        {"RShift", true, {{10, 8, 16}, {10, 56, 67}}},
-        {"Enter", true, {{6, 61, 67}, {8, 58, 67}}},
+        {"LShift", true, {{10, 8, 15}, {10, 57, 67}}},
+        {"RShift", true, {{10, 8, 15}, {10, 57, 67}}},
+        {"Enter", true, {{6, 62, 67}, {8, 59, 67}}},
         {"CapsLock", false, {{12, 60, 67}}},
-        {"NumLock", false, {{4, 71, 74}}},
+        {"NumLock", false, {{4, 72, 73}}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.key);
@@ -382,8 +388,9 @@ TEST(SpecialKeys, EveryKeyRectangleLiesOnItsCapOfThePicture)
     auto at = [&rows](int row, int column) { return rows.at(row - 1).at(column - 1); };
     TitleState title;
     fillKeyboardRects(title);
+    const KeyParts parts = keyPictureParts(title.keyboardRects);
     for (int scan = 1; scan <= 84; ++scan) {
-        const KeyRect& r = title.keyboardRects[scan];
+        const KeyRect& r = parts[scan];
         SCOPED_TRACE("scan code " + std::to_string(scan));
         const int bottom = r.row + r.rows - 1;
         const int right = r.column + r.columns - 1;
@@ -398,8 +405,6 @@ TEST(SpecialKeys, EveryKeyRectangleLiesOnItsCapOfThePicture)
                 EXPECT_TRUE(isBoxCharacter(at(bottom, column))) << "bottom edge, column " << column;
             }
         }
-        // Keypad 8 and 9 overlap by two columns, both edges: a doubled edge inside each.
-        if (scan == 72 || scan == 73) continue;
         for (int row = r.row + 1; row < bottom; ++row) {
             for (int column = r.column + 1; column < right; ++column) {
                 // A label may draw with a horizontal line (Backspace's arrow), never an edge.
@@ -418,12 +423,58 @@ TEST(SpecialKeys, SectionTwoBlinksTheSameKeyRectanglesTwelveRowsLower)
         int scan;
         BlinkRect rect;
     } keys[] = {{1, escRect}, {73, pageUpRect}, {81, pageDownRect}, {56, altRect}};
+    const KeyParts parts = keyPictureParts(title.keyboardRects);
     for (const auto& k : keys) {
-        const KeyRect& r = title.keyboardRects[k.scan];
+        const KeyRect& r = parts[k.scan];
         EXPECT_EQ(k.rect.row, r.row + 12) << k.scan;
         EXPECT_EQ(k.rect.column, r.column) << k.scan;
         EXPECT_EQ(k.rect.columns, r.columns) << k.scan;
         EXPECT_EQ(r.rows, 3) << k.scan;
+    }
+}
+
+TEST(KeyLighting, ASharedEdgeIsLitOnlyWhileEveryKeyThatOwnsItIsLit)
+{
+    TitleState title;
+    fillKeyboardRects(title);
+    const KeyParts parts = keyPictureParts(title.keyboardRects);
+    // The arrows of page 6 around keypad 5 (76), Ctrl and Alt of page 8 around the left Shift.
+    const std::vector<int> arrowsLit = {72, 75, 77, 80};
+    const std::vector<int> ctrlAndAltLit = {29, 56};
+    const struct {
+        const char* name;
+        const std::vector<int>& litParts;
+        int row, column;
+        bool lit;
+    } cases[] = {
+        {"keypad 8's face", arrowsLit, 6, 72, true},
+        {"keypad 8's arrow, in keypad 9's table rectangle", arrowsLit, 6, 73, true},
+        {"the edge between keypad 8 and unlit 9", arrowsLit, 6, 74, false},
+        {"keypad 5's top edge, under lit 8", arrowsLit, 7, 72, false},
+        {"keypad 5's left edge, beside lit 4", arrowsLit, 8, 71, false},
+        {"keypad 5's face", arrowsLit, 8, 72, false},
+        {"keypad 4's outer edge", arrowsLit, 8, 68, true},
+        {"Ctrl's edge with the left Shift", ctrlAndAltLit, 9, 10, false},
+        {"Alt's edge with the left Shift", ctrlAndAltLit, 11, 10, false},
+        {"Alt's bottom edge, the picture's end", ctrlAndAltLit, 13, 10, true},
+        {"the frame beside the space bar", {57}, 12, 16, false},
+    };
+    for (const auto& k : cases) {
+        const auto partLit = [&k](int part) {
+            return std::find(k.litParts.begin(), k.litParts.end(), part) != k.litParts.end();
+        };
+        EXPECT_EQ(cellLit(parts, k.row, k.column, partLit), k.lit) << k.name;
+    }
+    // Both neighbours lit: the edge between them is lit too.
+    const auto bothShifts = [](int part) { return part == 42 || part == 44; };
+    EXPECT_TRUE(cellLit(parts, 10, 16, bothShifts)) << "the left Shift's edge with Z";
+    for (int part = 1; part < keyPartCount; ++part) {
+        const CellPlace own = ownCell(parts, part);
+        EXPECT_TRUE(rectContains(parts[part], own.row, own.column)) << part;
+        for (int other = 1; other < keyPartCount; ++other) {
+            EXPECT_FALSE(other != part && rectContains(parts[other], own.row, own.column))
+                << part << " " << other;
+        }
     }
 }
 

@@ -139,7 +139,7 @@ TEST(CourseKeysSection, KeyCapsOfThePictureSitInTheBlinkRectangles)
     const HeadlessResult run = runHeadlessScript(startingAt(2, 2), R"(
 wait 0.2
 expect 16 68 │Es│
-expect 18 73 ││9│
+expect 18 74 │9 │
 expect 22 74 │3 │
 expect 24 8 │ Alt │
 expect 15 67 ┐┌──┬
@@ -170,8 +170,8 @@ TEST(CourseKeysSection, PageSixBlinksAltWithPgUpForFifteenSecondsThenPgDnAlone)
         if (pgUp != pairBefore) lastPairChange = at;
         pairBefore = pgUp;
         if (pgUp) {
-            EXPECT_EQ(rows[3 * i][71], 0x07) << "column 72 stays outside PgUp";
-            EXPECT_EQ(rows[3 * i][76], 0x07) << "column 77 stays outside PgUp";
+            EXPECT_EQ(rows[3 * i][72], 0x07) << "column 73, keypad 8's arrow, stays outside PgUp";
+            EXPECT_EQ(rows[3 * i][77], 0x07) << "column 78 stays outside PgUp";
         }
         if (pgDn && firstPgDn == 0) firstPgDn = at;
         if (at < 14.5) {

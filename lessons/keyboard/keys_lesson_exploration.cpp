@@ -6,6 +6,7 @@
 #include "engine/navigation.h"
 #include "engine/pages.h"
 #include "engine/waits.h"
+#include "key_lighting.h"
 #include "keys_lesson_screen.h"
 #include "keys_lesson_section.h"
 #include "platform/clock.h"
@@ -85,7 +86,7 @@ void lockKeyDemonstration(Course& c, SpecialKeysState& s, int bit)
 void otherKeyDemonstration(Course& c, SpecialKeysState& s)
 {
     clearKeyArea(c);
-    drawPage(c);
+    drawKeyPage(c);
     switch (s.keyScan) {
     case capsLockScan: lockKeyDemonstration(c, s, capsLight); return;
     case numLockScan: lockKeyDemonstration(c, s, numLight); return;
@@ -100,24 +101,31 @@ void functionKeyDemonstration(Course& c, SpecialKeysState& s)
 {
     clearKeyArea(c);
     highlightKey(c, s.keyScan);
-    drawPage(c);
+    drawKeyPage(c);
     highlightFunctionBlock(c);
     highlightKey(c, s.keyScan);
     blinkCurrentRect(c, s);
     restoreFunctionBlock(c);
 }
 
-// Two rectangles that blink together: both lit, then both back, `second` first.
-void blinkTwo(Course& c, SpecialKeysState& s, const KeyRect& first, const KeyRect& second)
+// Two parts of the picture that blink together: both lit, then both back, `second` first.
+void blinkTwo(Course& c, SpecialKeysState& s, int first, int second)
 {
+    const auto shade = [&](int part, KeyShade how) {
+        if (part == enterLowerPart) {
+            shadeEnterLowerPart(c, how);
+        } else {
+            shadeKey(c, part, how);
+        }
+    };
     startDemoLimit(c, s);
     s.exploreKey.clear();
     while (demoGoesOn(s)) {
-        shadeRect(c, first.row, first.column, first.rows, first.columns, KeyShade::lit);
-        shadeRect(c, second.row, second.column, second.rows, second.columns, KeyShade::lit);
+        shade(first, KeyShade::lit);
+        shade(second, KeyShade::lit);
         waitKeyOrHalfSecond(c, s);
-        shadeRect(c, second.row, second.column, second.rows, second.columns, KeyShade::normal);
-        shadeRect(c, first.row, first.column, first.rows, first.columns, KeyShade::normal);
+        shade(second, KeyShade::normal);
+        shade(first, KeyShade::normal);
         waitKeyOrHalfSecond(c, s);
         updateDemoElapsed(c, s);
     }
@@ -126,19 +134,19 @@ void blinkTwo(Course& c, SpecialKeysState& s, const KeyRect& first, const KeyRec
 void shiftDemonstration(Course& c, SpecialKeysState& s)
 {
     clearKeyArea(c);
-    drawPage(c);
+    drawKeyPage(c);
     highlightKey(c, leftShiftScan);
     highlightKey(c, rightShiftScan);
-    blinkTwo(c, s, {9, 8, 3, 9}, {9, 56, 3, 12});
+    blinkTwo(c, s, leftShiftScan, rightShiftScan);
 }
 
 // The Enter key is an L: its rectangle is the upper part, (7, 58, 3, 10) the lower one.
 void enterDemonstration(Course& c, SpecialKeysState& s)
 {
     clearKeyArea(c);
-    drawPage(c);
+    drawKeyPage(c);
     highlightKey(c, enterScan);
-    blinkTwo(c, s, {5, 61, 3, 7}, {7, 58, 3, 10});
+    blinkTwo(c, s, enterScan, enterLowerPart);
 }
 
 // Leaves the exploration with the first key read, PgUp or PgDn: keyboard mode 1 again, the

@@ -21,10 +21,19 @@ void unhighlightKey(Course& c, int scan);
 // The block of the ten function keys light grey on black, and back.
 void highlightFunctionBlock(Course& c);
 void restoreFunctionBlock(Course& c);
-// A rectangle of the picture lit (light grey on black) or back to normal.
+// A rectangle of the picture lit (light grey on black) or back to normal. Lighting lights the
+// keys that lie wholly in it, each with the edges it shares with lit keys only (key_lighting.h);
+// the cells of no key, the keyboard's frame, stay as they are drawn.
 enum class KeyShade { lit, normal };
 void shadeRect(Course& c, int row, int column, int rows, int columns, KeyShade shade);
 void shadeKey(Course& c, int scan, KeyShade shade);
+// The lower part of the L-shaped Enter key, whose rectangle (7, 58, 3, 10) is not in the key
+// table.
+void shadeEnterLowerPart(Course& c, KeyShade shade);
+
+// A key's page (10 + scan code): drawn, and its first row, the key's name, in the colours of
+// the lesson's headings.
+void drawKeyPage(Course& c);
 
 // Sends state.lockLights to the keyboard with its indicator command. The machine's own record
 // of the lock states is left as it is: the lights show what the lesson sets.

@@ -108,7 +108,7 @@ void runSpecialKeysPage(Course& c, SpecialKeysState& s)
     case 3: typewriterKeysPage(c); break;
     case 4:
         keysPage(c, {28});
-        shadeRect(c, 7, 58, 3, 10, KeyShade::lit); // the lower part of Enter
+        shadeEnterLowerPart(c, KeyShade::lit);
         break;
     case 5:
         keysPage(c, {});

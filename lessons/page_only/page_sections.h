@@ -18,7 +18,7 @@ struct BlinkRect {
 };
 
 constexpr BlinkRect pageDownRect{21, 74, 4};
-constexpr BlinkRect pageUpRect{17, 73, 4};
+constexpr BlinkRect pageUpRect{17, 74, 4};
 constexpr BlinkRect altRect{23, 8, 7};
 constexpr BlinkRect escRect{15, 68, 4};
 
