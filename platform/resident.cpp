@@ -117,6 +117,11 @@ void installResidentModule(Machine& m, bool soundOff)
     setVector(m, 0x68, residentSegment, residentLoaderEntry);
 }
 
+void switchLockOff(Machine& m, uint8_t flagBit)
+{
+    if ((m.bios.shiftFlags & flagBit) != 0) toggleLock(m, flagBit);
+}
+
 void residentKeyEvent(Machine& m, const KeyEvent& e)
 {
     const uint8_t mode = sharedByte(m, modeByte);

@@ -39,6 +39,9 @@ constexpr uint8_t pauseScanCode = 0xE1;
 void installResidentModule(Machine& m, bool soundOff);
 // The keyboard interrupt: every make and break event comes through here.
 void residentKeyEvent(Machine& m, const KeyEvent& event);
+// A lock state switched off as the keyboard service would (its light goes out with it); a lock
+// already off stays as it is.
+void switchLockOff(Machine& m, uint8_t flagBit);
 // The lock lights that show the lock states (Caps Lock, Num Lock, Scroll Lock) of the BIOS flags.
 uint8_t lockStateLights(const Machine& m);
 // The shared bytes, read and written through the keyboard entry held in vector 9.

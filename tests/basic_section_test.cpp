@@ -245,6 +245,30 @@ screen
     EXPECT_EQ(count(run.screens, "\n     │Break in 30"), 2u);
 }
 
+// Ctrl+Break in the clock's first seconds, before the explanation of the running clock shows:
+// the page has just asked for it, and the clock stops at once.
+TEST(BasicSection, AnEarlyCtrlBreakStopsTheClockAtOnce)
+{
+    const HeadlessResult run = runAndKeep("clock_early_break", basicPage(11), R"(
+wait 0.5
+press F2
+wait 1
+press Ctrl+Break
+wait 0.2
+screen
+expect 21 7 ^C
+expect 22 7 Break in 30
+expect 1 4 ┌─ Stopped by Ctrl+Break
+wait 5
+type LIST
+press Enter
+wait 0.2
+expect 17 7 LIST
+expect 22 7 Ok
+)");
+    EXPECT_EQ(run.screens.find("The clock is running"), std::string::npos) << run.screens;
+}
+
 TEST(BasicSection, TheClockShowsTheTimeTheDosPracticeSet)
 {
     Options options = test::headlessOptions();

@@ -149,6 +149,36 @@ screen
     EXPECT_TRUE(shows(screens[1], "small letters"));
 }
 
+// Scroll Lock left on from page 16: the next page starts with Scroll Lock off, the keyboard's
+// light with it, so the computer's text shows as it types it; Scroll Lock then works again.
+TEST(KeyboardLesson, ScrollLockLeftOnStartsOffOnTheNextPage)
+{
+    const HeadlessResult run = runAndKeep("scroll_lock_left_on", lessonPage(16), R"(
+until try Down and Up, then press it again. within 30
+wait 0.5
+press ScrollLock
+wait 0.5
+expect 20 57 SCROLL LOCK
+press PgDn
+wait 0.5
+until look at the list below. within 60
+wait 1
+screen
+press ScrollLock
+wait 0.5
+expect 20 57 SCROLL LOCK
+)");
+    const auto screens = screensOf(run.screens);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(shows(screens[0], "Scroll Lock off"));
+    EXPECT_TRUE(areaRow(screens[0], 4).starts_with("The function keys F1 to F10")) << areaRow(screens[0], 4);
+    const auto lights = test::eventsOf(test::traceEvents(run.trace), "lights");
+    ASSERT_EQ(lights.size(), 3u);
+    EXPECT_EQ(lights[0].arguments, "1"); // Scroll Lock's light on page 16
+    EXPECT_EQ(lights[1].arguments, "0"); // off with page 17
+    EXPECT_EQ(lights[2].arguments, "1");
+}
+
 TEST(KeyboardLesson, FunctionKeysDoNothingBeforePageSeventeen)
 {
     const HeadlessResult run = runAndKeep("function_keys_early", lessonPage(16), R"(

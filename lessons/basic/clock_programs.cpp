@@ -3,6 +3,8 @@
 // flag that the resident module sets on Ctrl+Break, once a pass, so it stops within a tick.
 #include "clock_programs.h"
 
+#include <limits>
+
 #include "basic_commands.h"
 #include "engine/navigation.h"
 #include "engine/pages.h"
@@ -40,6 +42,24 @@ void setAwaitedKey(Course& c, AwaitedKey key)
 {
     c.machine.awaitedKey = key;
     markChanged(c.machine);
+}
+
+// The running clock for up to `seconds`: true when Ctrl+Break stopped it, false when the time
+// ran out or a navigation command came. The break flag is read once a pass and set back.
+bool breakWait(Course& c, BasicState& b, float seconds)
+{
+    startStopwatch(c);
+    while (c.waits.elapsedSeconds < seconds && c.engine.navCommand == 0) {
+        const uint8_t breakFlag = residentByte(c, breakFlagByte);
+        if (breakFlag != 0) {
+            setResidentByte(c, breakFlagByte, 0);
+            return true;
+        }
+        updateStopwatch(c);
+        pollCommand(c);
+        if (b.clockShowing) showClockTime(c);
+    }
+    return false;
 }
 
 } // namespace
@@ -132,26 +152,21 @@ void runClockLoop(Course& c, BasicState& b)
     clearPracticeWindow(c);
     s.feedbackShown = false;
     b.clockShowing = true;
-    demoWait(c, b, 4);
-    if (e.navCommand != 0) {
-        b.clockShowing = false;
-        return;
-    }
-    clearInstructionArea(c);
-    showUnit(c, clockRunningUnit);
+    // The break is taken from the start: the page has just asked for it, and a Ctrl+Break in the
+    // clock's first seconds, before its explanation shows, stops it as well.
     setResidentByte(c, breakFlagByte, 0);
     setAwaitedKey(c, AwaitedKey::ctrlBreak);
-    uint8_t breakFlag = 0;
-    while (breakFlag == 0 && e.navCommand == 0) {
-        breakFlag = residentByte(c, breakFlagByte);
-        if (breakFlag != 0) setResidentByte(c, breakFlagByte, 0);
-        pollCommand(c);
-        showClockTime(c);
+    bool broken = breakWait(c, b, 4);
+    const bool explained = !broken && e.navCommand == 0;
+    if (explained) {
+        clearInstructionArea(c);
+        showUnit(c, clockRunningUnit);
+        broken = breakWait(c, b, std::numeric_limits<float>::infinity());
     }
     setAwaitedKey(c, AwaitedKey::none);
     b.clockShowing = false;
-    if (e.navCommand != 0) {
-        s.practiceRow = timeRow;
+    if (!broken) {
+        if (explained) s.practiceRow = timeRow; // else the first seconds: the row stays
         return;
     }
     clearInstructionArea(c);

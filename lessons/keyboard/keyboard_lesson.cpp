@@ -271,10 +271,13 @@ void practiceLoop(Course& c, KeyboardLessonState& k)
     Machine& m = c.machine;
     EngineState& e = c.engine;
     TypingState& t = k.typing;
-    // The lock keys may have been switched on before the lesson (the keyboard's lights show
-    // them, and the letters come out in capitals): the indicators start from what they are.
+    // Caps Lock and Num Lock may have been switched on before the lesson (the keyboard's lights
+    // show them, and the letters come out in capitals): their indicators start from what they
+    // are. Scroll Lock starts off on every page, the keyboard's with it: left on, it would
+    // scroll the page's own text out of sight as the computer types it.
+    switchLockOff(m, scrollLockBit);
+    t.scrollLockMode = false;
     const uint8_t locks = m.bios.shiftFlags;
-    t.scrollLockMode = (locks & scrollLockBit) != 0;
     t.insertMode = false;
     k.capsOn = (locks & capsLockBit) != 0;
     k.autoTypeOn = false;
