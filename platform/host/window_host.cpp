@@ -47,7 +47,7 @@ void handleEvent(WindowHost& h, Machine& m, const SDL_Event& event, int64_t now)
         case SDL_WINDOWEVENT_FOCUS_LOST: releaseAllKeys(h, m); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED: h.presentWanted = true; break;
+        case SDL_WINDOWEVENT_RESTORED: h.exposed = true; break;
         default: break;
         }
         break;
@@ -66,41 +66,6 @@ void pumpEvents(WindowHost& h, Machine& m, int64_t now)
     giveCommandBreaks(h, m, now);
 }
 
-// True when the renderer draws through an OpenGL that runs on the processor (Mesa's llvmpipe,
-// softpipe or swrast: no graphics hardware, as under Xvfb or in many virtual machines).
-bool rendersOnProcessorGl(SDL_Renderer* renderer)
-{
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
-        std::string_view(info.name).find("opengl") != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!getString) return false;
-    constexpr unsigned glRendererName = 0x1F01;
-    const unsigned char* name = getString(glRendererName);
-    if (!name) return false;
-    const std::string_view text(reinterpret_cast<const char*>(name));
-    return text.find("llvmpipe") != std::string_view::npos ||
-        text.find("softpipe") != std::string_view::npos ||
-        text.find("Software Rasterizer") != std::string_view::npos;
-}
-
-// The window's renderer. An OpenGL without graphics hardware spends several times the processor
-// time of SDL's own software renderer on the one texture we show (a frame of the typing
-// lesson's animation: about 4.5 ms against 1), so the software renderer takes its place, unless
-// SDL_RENDER_DRIVER asks for a renderer by name.
-SDL_Renderer* createRenderer(SDL_Window* window)
-{
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    const char* wanted = std::getenv("SDL_RENDER_DRIVER");
-    if (!renderer || (wanted && *wanted) || !rendersOnProcessorGl(renderer)) return renderer;
-    SDL_DestroyRenderer(renderer);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
-}
-
 void windowPoll(void* self, Machine& m, int idlePolls)
 {
     auto& h = *static_cast<WindowHost*>(self);
@@ -111,7 +76,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
         pumpEvents(h, m, now);
         h.nextPumpNanos = now + pumpIntervalNanos;
     }
-    drawIfDue(h, m, now);
+    drawIfDue(h, m, now, idle);
     if (!idle) return;
     // The course only spins: sleep until something it could see may have changed.
     int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
@@ -130,7 +95,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     audioPoll(m, h.audio, now);
     if (h.pending.active && now >= h.pending.deadlineNanos) flushPendingKey(h, m);
     giveCommandBreaks(h, m, now);
-    drawIfDue(h, m, now);
+    drawIfDue(h, m, now, true);
 }
 
 int64_t windowNow(void* self)
@@ -169,8 +134,6 @@ struct WindowGuard {
         closeAudio(h.audio);
         m.host = Host{};
         closeTraceFile(h.trace);
-        if (h.texture) SDL_DestroyTexture(h.texture);
-        if (h.renderer) SDL_DestroyRenderer(h.renderer);
         if (h.window) SDL_DestroyWindow(h.window);
         SDL_Quit();
     }
@@ -202,6 +165,10 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
         SDL_Quit();
         return 2;
     }
+    // X draws the window's pixels from shared memory, no OpenGL needed: SDL would otherwise
+    // put a GL texture between them (with no graphics hardware, a software GL of 50 MB and a
+    // dozen threads) for a picture of which a frame changes a few rows.
+    if (driver && std::string(driver) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     WindowHost h;
     h.options = &options;
     WindowGuard guard{h, m};
@@ -213,18 +180,12 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     int width = imageWidth, height = imageHeight;
     initialWindowSize(options, usable.w, usable.h, imageWidth, imageHeight, width, height);
     h.fullscreen = options.fullscreen;
-    // Hidden until its renderer is made: making one may put a new window in its place (for
-    // OpenGL), and a desktop would show the first window, and perhaps give it the keyboard, only
-    // to see it go.
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (h.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     h.window =
         SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!h.window) return 2;
-    h.renderer = createRenderer(h.window);
-    if (!h.renderer) return 2;
     SDL_SetWindowMinimumSize(h.window, imageWidth / 2, imageHeight / 2);
-    SDL_ShowWindow(h.window);
     available = true;
 
     h.wakeEventType = SDL_RegisterEvents(1);

@@ -17,6 +17,7 @@
 #include "platform/resident.h"
 #include "realtime.h"
 #include "render.h"
+#include "scale.h"
 #include "trace_writer.h"
 
 namespace zeb {
@@ -30,7 +31,8 @@ struct PendingKey {
     int64_t deadlineNanos = 0;
 };
 
-// What the texture shows, to find what the next frame has to draw again.
+// What the machine's picture (WindowHost::image) shows, to find what the next frame has to draw
+// again.
 struct DrawnPicture {
     bool valid = false; // false: draw everything
     std::array<Cell, screenRows * screenColumns> cells{};
@@ -53,28 +55,32 @@ struct DrawnPicture {
 struct WindowHost {
     const Options* options = nullptr;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
     Font font{};
     bool fontLoaded = false;
     bool iconSet = false;
     RenderOptions renderOptions{};
-    Image image{};
+    Image image{}; // the machine's picture at its own size
+    // The window's picture, as large as the window: the machine's scaled into `placed`, black
+    // around it. Kept between frames: a frame scales again only the rows that changed.
+    Image shown{};
+    SDL_Rect placed{};
+    Scaling scaling{};
+    bool shownValid = false; // false: lay out and scale everything (a new size)
     RealtimeClock clock{};
     AudioDevice audio;
     uint32_t wakeEventType = 0;
     std::atomic<bool> wakePosted{false};
 
     // Drawing.
-    bool presentWanted = true; // the window needs the picture again (exposed, resized, notice)
+    bool presentWanted = true; // a frame is wanted for more than the machine's changes (a notice, F12)
+    bool exposed = true; // the window needs all of its pixels again (shown, uncovered, resized)
     uint64_t drawnGeneration = 0;
     int64_t drawnCursorPhase = -1;
     int64_t drawnCharacterPhase = -1;
     bool cursorBlinks = false; // as of the last frame: the cursor is shown
     bool charactersBlink = false; // as of the last frame: some cell blinks
     int64_t lastRenderNanos = -windowNanosPerSecond;
+    int64_t changeSeenNanos = -1; // when a frame was first wanted that is not drawn yet
     int64_t nextPumpNanos = 0;
     DrawnPicture drawn{};
     bool sharpAspectKept = true; // --sharp found whole multiples near 4:3
@@ -110,11 +116,11 @@ SDL_Rect pictureRect(int outWidth, int outHeight, int imageWidth, int imageHeigh
 void loadScreenFont(WindowHost& h, const Machine& m);
 // The renderer's options for the machine and the strip as they are now.
 RenderOptions currentRenderOptions(const WindowHost& h, const Machine& m);
-// Brings the texture up to date with the machine (what changed only); true when it changed.
-bool updateTexture(WindowHost& h, Machine& m, int64_t now);
-// Draws the texture into the window (black around it); the caller presents or reads back.
-void composeWindow(WindowHost& h);
-void drawIfDue(WindowHost& h, Machine& m, int64_t now);
+// Draws a frame when one is due: at once when the course has settled (it only waits), else at
+// most once a display frame while it keeps changing the screen.
+void drawIfDue(WindowHost& h, Machine& m, int64_t now, bool settled);
+// Brings the window's picture (h.shown) and the window up to date now.
+void drawNow(WindowHost& h, Machine& m, int64_t now);
 // When the picture next has to change, if nothing else happens: INT64_MAX for never.
 int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now);
 void setNotice(WindowHost& h, std::string text);

@@ -1,6 +1,6 @@
-// Pictures saved with F12: the machine's screen at its own size (F12 F12), as scripts' png
-// takes it, or the window's own pixels as scaled and composed for the screen (F12 W), into the
-// desktop's pictures folder.
+// Pictures saved with F12, into the desktop's pictures folder: the machine's screen as the window
+// shows it (F12 F12): at its own width and in the window's shape (4:3 or square pixels), crisp
+// in whole multiples with --sharp, without the strip; or the window's own pixels (F12 W).
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -73,37 +73,43 @@ std::optional<fs::path> newPicturePath(std::string& error)
     return std::nullopt;
 }
 
+// The screen alone (no strip), scaled to the shape the window gives it.
+Image screenAsShown(WindowHost& h, Machine& m)
+{
+    loadScreenFont(h, m);
+    RenderOptions o = currentRenderOptions(h, m);
+    o.statusStrip = false;
+    Image screen;
+    renderMachine(m, h.font, o, 0, screen);
+    const Aspect aspect = h.options->aspect;
+    if (aspect == Aspect::square) return screen;
+    // 4:3: the screen's own width, stretched to the shape; with --sharp the whole multiples near
+    // 4:3 that fit three times the screen (two across, three down).
+    const bool sharp = h.options->sharpScaling;
+    const SDL_Rect size = sharp
+        ? pictureRect(screen.width * 3, screen.height * 3, screen.width, screen.height, aspect, true)
+        : pictureRect(screen.width, screen.height * 2, screen.width, screen.height, aspect, false);
+    Image picture;
+    picture.width = size.w;
+    picture.height = size.h;
+    picture.pixels.assign(static_cast<size_t>(size.w) * size.h, 0);
+    const Scaling scaling = makeScaling(screen.width, screen.height, size.w, size.h, !sharp);
+    scaleRows(scaling, screen, 0, size.h, picture, 0, 0);
+    return picture;
+}
+
 } // namespace
 
 void savePicture(WindowHost& h, Machine& m, bool asShown)
 {
     std::string error;
     const std::optional<fs::path> path = newPicturePath(error);
-    Image picture;
     bool saved = false;
     if (path && asShown) {
-        // The window's own pixels, as scaled and composed for the screen.
-        int width = 0, height = 0;
-        SDL_GetRendererOutputSize(h.renderer, &width, &height);
-        updateTexture(h, m, realtimeNanos(h.clock));
-        composeWindow(h);
-        picture.width = width;
-        picture.height = height;
-        picture.pixels.assign(static_cast<size_t>(width) * height, 0);
-        if (SDL_RenderReadPixels(h.renderer, nullptr, SDL_PIXELFORMAT_RGB888, picture.pixels.data(),
-                width * static_cast<int>(sizeof(uint32_t))) != 0) {
-            error = SDL_GetError();
-        } else {
-            saved = writePng(picture, path->string(), error, PngTarget::newFile);
-        }
-        SDL_RenderPresent(h.renderer);
+        drawNow(h, m, realtimeNanos(h.clock)); // the window's pixels are h.shown
+        saved = writePng(h.shown, path->string(), error, PngTarget::newFile);
     } else if (path) {
-        // The machine's screen at its own size, as scripts' png takes it.
-        loadScreenFont(h, m);
-        RenderOptions o = currentRenderOptions(h, m);
-        o.statusStrip = false;
-        renderMachine(m, h.font, o, 0, picture);
-        saved = writePng(picture, path->string(), error, PngTarget::newFile);
+        saved = writePng(screenAsShown(h, m), path->string(), error, PngTarget::newFile);
     }
     const std::string text = saved ? "Picture saved: " + path->string() : "No picture: " + error;
     std::cerr << "zebprimer: " << text << "\n";

@@ -1,8 +1,10 @@
 // The window's picture: its size at start, its place in the window, and the frames. A frame
 // draws again only the rows of the screen that changed since the last one (cells, the cursor,
 // blinking characters at their phase), and the status strip only when what it says changed,
-// uploads only those parts of the texture, and is presented only when something changed: an
-// animated page costs what it changes, not the whole picture 70 times a second.
+// scales only the window's rows that those reach into the window's picture kept between
+// frames, and hands only those rows to the display: an animated page costs what it changes,
+// not the whole window 70 times a second. The window's pixels are SDL's window surface, drawn
+// on the processor: no OpenGL driver is loaded for a picture that changes a few rows at a time.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -91,32 +93,35 @@ void changedRows(const DrawnPicture& drawn, const Machine& m, bool charactersSho
     }
 }
 
-void uploadRows(WindowHost& h, int firstPixelRow, int pixelRows)
+// A band of pixel rows of the machine's picture, [first, end).
+struct PixelBand {
+    int first = 0;
+    int end = 0;
+};
+
+// Copies rows [first, end) of the window's picture into the window surface.
+void copyToSurface(WindowHost& h, SDL_Surface* surface, int first, int end)
 {
-    if (!h.texture || pixelRows <= 0) return;
-    const SDL_Rect rect{0, firstPixelRow, h.image.width, pixelRows};
-    SDL_UpdateTexture(h.texture, &rect,
-        h.image.pixels.data() + static_cast<size_t>(firstPixelRow) * h.image.width,
-        h.image.width * static_cast<int>(sizeof(uint32_t)));
+    if (first >= end) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const auto* from = h.shown.pixels.data() + static_cast<size_t>(first) * h.shown.width;
+    auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(first) * surface->pitch;
+    SDL_ConvertPixels(h.shown.width, end - first, SDL_PIXELFORMAT_RGB888, from,
+        h.shown.width * static_cast<int>(sizeof(uint32_t)), surface->format->format, to, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
-void makeTexture(WindowHost& h)
+void fillShown(Image& shown, int x, int y, int width, int height)
 {
-    if (h.texture && h.textureWidth == h.image.width && h.textureHeight == h.image.height) return;
-    if (h.texture) SDL_DestroyTexture(h.texture);
-    h.texture = SDL_CreateTexture(
-        h.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, h.image.width, h.image.height);
-    h.textureWidth = h.image.width;
-    h.textureHeight = h.image.height;
-    if (h.texture) {
-        SDL_SetTextureScaleMode(
-            h.texture, h.options->sharpScaling ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    for (int row = y; row < y + height; ++row) {
+        auto start = shown.pixels.begin() + static_cast<ptrdiff_t>(row) * shown.width + x;
+        std::fill(start, start + width, 0u);
     }
 }
 
 bool frameWanted(const WindowHost& h, const Machine& m, int64_t now)
 {
-    if (h.presentWanted || m.generation != h.drawnGeneration) return true;
+    if (h.presentWanted || h.exposed || m.generation != h.drawnGeneration) return true;
     const int64_t frame = frameOf(now);
     if (h.cursorBlinks && frame / cursorBlinkFrames != h.drawnCursorPhase) return true;
     return h.charactersBlink && frame / characterBlinkFrames != h.drawnCharacterPhase;
@@ -211,21 +216,10 @@ void loadScreenFont(WindowHost& h, const Machine& m)
     setWindowIcon(h);
 }
 
-void composeWindow(WindowHost& h)
-{
-    int outWidth = 0, outHeight = 0;
-    SDL_GetRendererOutputSize(h.renderer, &outWidth, &outHeight);
-    SDL_SetRenderDrawColor(h.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(h.renderer);
-    if (!h.texture) return;
-    bool aspectKept = true;
-    const SDL_Rect target = pictureRect(outWidth, outHeight, h.textureWidth, h.textureHeight,
-        h.options->aspect, h.options->sharpScaling, &aspectKept);
-    if (h.options->sharpScaling && h.options->aspect == Aspect::fourByThree) noteSharpAspect(h, aspectKept);
-    SDL_RenderCopy(h.renderer, h.texture, nullptr, &target);
-}
+namespace {
 
-bool updateTexture(WindowHost& h, Machine& m, int64_t now)
+// Brings the machine's picture up to date (what changed only): the pixel rows it changed.
+std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
 {
     loadScreenFont(h, m);
     const int64_t frame = frameOf(now);
@@ -237,29 +231,26 @@ bool updateTexture(WindowHost& h, Machine& m, int64_t now)
         v.cursorColumn <= screenColumns;
     const bool cursorDrawn = v.cursorVisible && (frame / cursorBlinkFrames) % 2 == 0 && cursorOnScreen;
     DrawnPicture& d = h.drawn;
-    const bool whole = !d.valid || !h.texture || d.blinkEnabled != v.blinkEnabled ||
-        d.monochrome != o.monochrome || d.borderColour != v.borderColour;
+    const bool whole = !d.valid || d.blinkEnabled != v.blinkEnabled || d.monochrome != o.monochrome ||
+        d.borderColour != v.borderColour;
     const bool stripChanged = o.statusStrip &&
         (whole || d.lockLights != m.ports.lockLights || d.notice != o.notice ||
             d.awaitedKey != o.awaitedKey || d.prefixMenu != o.prefixMenu);
-    bool changed = whole;
+    std::vector<PixelBand> changed;
     if (whole) {
         renderMachine(m, h.font, o, frameCounter, h.image);
-        makeTexture(h);
-        uploadRows(h, 0, h.image.height);
+        changed.push_back({0, h.image.height});
     } else {
         int first = 0, last = 0;
         changedRows(d, m, charactersShown, cursorDrawn, first, last);
         if (first <= last) {
             renderRows(m, h.font, o, frameCounter, first, last, h.image);
-            const int border = o.borderPixels;
-            uploadRows(h, border + (first - 1) * cellHeightPixels, (last - first + 1) * cellHeightPixels);
-            changed = true;
+            const int top = o.borderPixels + (first - 1) * cellHeightPixels;
+            changed.push_back({top, top + (last - first + 1) * cellHeightPixels});
         }
         if (stripChanged) {
             renderStrip(m, h.font, o, h.image);
-            uploadRows(h, stripTop(o), statusStripHeight);
-            changed = true;
+            changed.push_back({stripTop(o), stripTop(o) + statusStripHeight});
         }
     }
     d.valid = true;
@@ -287,20 +278,80 @@ bool updateTexture(WindowHost& h, Machine& m, int64_t now)
     return changed;
 }
 
-void drawIfDue(WindowHost& h, Machine& m, int64_t now)
+// A new window size: the picture's place, its scaling, black margins around it (the only
+// pixels cleared), and all of it scaled.
+void layOut(WindowHost& h, int width, int height)
 {
-    if (now - h.lastRenderNanos < windowNanosPerSecond / framesPerSecond || !frameWanted(h, m, now)) return;
-    const bool changed = updateTexture(h, m, now);
-    if (!changed && !h.presentWanted) return;
+    bool aspectKept = true;
+    h.placed = pictureRect(width, height, h.image.width, h.image.height, h.options->aspect,
+        h.options->sharpScaling, &aspectKept);
+    if (h.options->sharpScaling && h.options->aspect == Aspect::fourByThree) noteSharpAspect(h, aspectKept);
+    h.scaling = makeScaling(h.image.width, h.image.height, h.placed.w, h.placed.h, !h.options->sharpScaling);
+    h.shown.width = width;
+    h.shown.height = height;
+    h.shown.pixels.resize(static_cast<size_t>(width) * height);
+    const SDL_Rect& p = h.placed;
+    fillShown(h.shown, 0, 0, width, std::max(0, p.y));
+    fillShown(h.shown, 0, p.y + p.h, width, std::max(0, height - p.y - p.h));
+    fillShown(h.shown, 0, p.y, std::max(0, p.x), p.h);
+    fillShown(h.shown, p.x + p.w, p.y, std::max(0, width - p.x - p.w), p.h);
+    scaleRows(h.scaling, h.image, 0, h.placed.h, h.shown, p.x, p.y);
+    h.shownValid = true;
+}
+
+// Scales the changed bands into the window's picture and hands those rows to the display (all
+// of the window after a new size or when the window asked for its picture again).
+void showImage(WindowHost& h, const std::vector<PixelBand>& changed)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(h.window);
+    if (!surface || h.image.width == 0) return;
+    const bool newSize = !h.shownValid || surface->w != h.shown.width || surface->h != h.shown.height;
+    if (newSize) layOut(h, surface->w, surface->h);
+    if (newSize || h.exposed) {
+        copyToSurface(h, surface, 0, h.shown.height);
+        SDL_UpdateWindowSurface(h.window);
+        h.exposed = false;
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    for (const PixelBand& band : changed) {
+        int first = 0, end = 0;
+        targetRowsOf(h.scaling, band.first, band.end, first, end);
+        if (first >= end) continue;
+        scaleRows(h.scaling, h.image, first, end, h.shown, h.placed.x, h.placed.y);
+        copyToSurface(h, surface, h.placed.y + first, h.placed.y + end);
+        rects.push_back({h.placed.x, h.placed.y + first, h.placed.w, end - first});
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(h.window, rects.data(), static_cast<int>(rects.size()));
+}
+
+} // namespace
+
+void drawNow(WindowHost& h, Machine& m, int64_t now)
+{
     h.presentWanted = false;
-    composeWindow(h);
-    SDL_RenderPresent(h.renderer);
+    showImage(h, updateImage(h, m, now));
+}
+
+void drawIfDue(WindowHost& h, Machine& m, int64_t now, bool settled)
+{
+    if (!frameWanted(h, m, now)) {
+        h.changeSeenNanos = -1;
+        return;
+    }
+    // While the course is still writing the screen (a page drawn over a few polls), wait for it
+    // up to a frame: the learner sees the page whole, in the first frame after it is done.
+    if (h.changeSeenNanos < 0) h.changeSeenNanos = now;
+    const int64_t frameNanos = windowNanosPerSecond / framesPerSecond;
+    if (!settled && now - std::max(h.lastRenderNanos, h.changeSeenNanos) < frameNanos) return;
+    drawNow(h, m, now);
+    h.changeSeenNanos = -1;
 }
 
 int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now)
 {
     const int64_t earliest = h.lastRenderNanos + windowNanosPerSecond / framesPerSecond;
-    if (h.presentWanted || m.generation != h.drawnGeneration) return std::max(now, earliest);
+    if (h.presentWanted || h.exposed || m.generation != h.drawnGeneration) return std::max(now, earliest);
     int64_t next = INT64_MAX;
     if (h.cursorBlinks) next = std::min(next, frameStartNanos((h.drawnCursorPhase + 1) * cursorBlinkFrames));
     if (h.charactersBlink) {
