@@ -20,6 +20,7 @@ void pollHost(Machine& machine)
         machine.polledGeneration = machine.generation;
         machine.idlePolls = 0;
     }
+    if (machine.printer.watch) machine.printer.watch(machine);
     if (machine.host.poll) machine.host.poll(machine.host.self, machine, machine.idlePolls);
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "print_queue.h"
+
 namespace zeb {
 
 constexpr int screenRows = 25;
@@ -125,10 +127,29 @@ struct CalendarState {
     int64_t lastReadDay = 0; // day of the last time-service read (midnight flag)
 };
 
+struct Machine;
+
 // host: the host's own printer (Host::printout), given each printout whole.
 enum class PrinterKind { file, printQueue, host, none, fault };
 enum class PrinterFault { timeout, fault, paper, unavailable };
 enum class PrinterEncoding { utf8, cp437 };
+
+// How the latest printout went (printoutStatus, printer.h). A printout begins with its first
+// line and ends at a form feed or endPrintout; one for the print queue is underway until the
+// queue's client has ended.
+enum class PrintoutFate { none, underway, printed, failed };
+struct PrintoutStatus {
+    uint64_t number = 0; // printouts begun in this run, the latest one included
+    PrintoutFate fate = PrintoutFate::none;
+    int error = 0; // failed: the printer error, 24, 25, 27 or 68
+    std::string problem; // failed: what went wrong, in the words of its notice
+};
+
+// A printout ended and waiting for the print queue's client before it.
+struct QueuedPrintout {
+    uint64_t number = 0;
+    std::string job;
+};
 
 struct PrinterSettings {
     PrinterKind kind = PrinterKind::none;
@@ -141,13 +162,20 @@ struct PrinterSettings {
     std::string pendingJob; // queue or host text collected until a form feed, a printout's end or exit
     int queueTimeoutMillis = 10'000; // a print-queue client that takes longer is given up
     std::string lastProblem; // the last printer problem told to the user
+    bool printoutOpen = false; // lines printed since the latest printout began, not yet ended
+    PrintoutStatus latest{};
+    std::deque<QueuedPrintout> queuedPrintouts;
+    QueueClient client{}; // the print queue's client at work, if any
+    uint64_t clientPrintout = 0; // the number of the printout it has
+    int64_t nextLookNanos = 0; // the steady clock's time to look at the client again
+    // Set while the print queue has work: pollHost calls it, so that the client's end is seen
+    // (and a failure told) while the course goes on.
+    void (*watch)(Machine& machine) = nullptr;
 };
 
 // A key the course waits for that a desktop may keep for itself; the hosts show the F12 key
 // that gives it (F12 D, F12 P, F12 B).
 enum class AwaitedKey { none, ctrlAltDel, printScreen, ctrlBreak };
-
-struct Machine;
 
 // What a host offers the machine. Hosts fill in the functions they have; null entries fall back
 // to harmless defaults (see pollHost, machineNanos, traceEvent and hostNotice in machine.cpp).

@@ -1,14 +1,15 @@
-// The print queue's client runs beside the course. Its standard error is collected (it would
-// otherwise scribble over the terminal host's screen) and its first line tells the user what
-// the queue said. Writes and waits are non-blocking and retried after a signal, so that neither
-// a client that stops reading nor the terminal host's signal handlers end or confuse the wait.
+// The print queue's client runs beside the course. Its job is written whole into a memory file
+// before it starts, so that handing it over costs no wait and no pipe can stall or raise SIGPIPE:
+// the client reads the file as its standard input, and the offset it shares with ours says, once
+// it has ended, whether it read the whole job. Its standard error goes to another memory file
+// (it would otherwise scribble over the terminal host's screen); its first line tells the user
+// what the queue said.
 #include "print_queue.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +26,12 @@ namespace zeb {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-};
+int64_t steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void closeFd(int& fd)
 {
@@ -38,50 +39,25 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-bool makePipe(Pipe& p)
+// A file in memory (or, where there are none, an unnamed one in /tmp): nothing left behind.
+int memoryFile(const char* name)
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
-    p = {ends[0], ends[1]};
-    return true;
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd >= 0 || errno != ENOSYS) return fd;
+    return open("/tmp", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
 }
 
-void setNonBlocking(int fd)
+bool writeWhole(int fd, const std::string& bytes)
 {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<size_t>(n);
+    }
+    return lseek(fd, 0, SEEK_SET) == 0;
 }
-
-// SIGPIPE is held back while the job is written; one raised by our own write is taken away
-// again, so that a client that stops reading shows as EPIPE only.
-class SigpipeHeld {
-public:
-    SigpipeHeld()
-    {
-        sigemptyset(&pipeOnly);
-        sigaddset(&pipeOnly, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeOnly, &saved);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-    ~SigpipeHeld()
-    {
-        if (raised && !wasPending) {
-            const timespec none{};
-            while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) { }
-        }
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    }
-    void noteRaised() { raised = true; }
-
-private:
-    sigset_t pipeOnly{};
-    sigset_t saved{};
-    bool wasPending = false;
-    bool raised = false;
-};
 
 std::string firstLine(const std::string& text)
 {
@@ -91,13 +67,21 @@ std::string firstLine(const std::string& text)
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-pid_t spawnClient(const std::string& destination, const Pipe& input, const Pipe& errors, int& spawnError)
+// The beginning of what the client wrote to its standard error.
+std::string whatItSaid(int fd)
+{
+    char buffer[4096];
+    const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+pid_t spawnClient(const std::string& destination, int jobFd, int errorsFd, int& spawnError)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.read, 0);
+    posix_spawn_file_actions_adddup2(&actions, jobFd, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
+    posix_spawn_file_actions_adddup2(&actions, errorsFd, 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -107,7 +91,9 @@ pid_t spawnClient(const std::string& destination, const Pipe& input, const Pipe&
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0); // its own group: ended whole on a time-out
+    // Its own group: ended whole on a time-out, and not reached by the signals of the
+    // terminal's foreground group (Ctrl+C in a shell, a hang-up), which end only the course.
+    posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes,
         static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
     std::vector<std::string> arguments = {"lp", "-s"};
@@ -126,7 +112,7 @@ pid_t spawnClient(const std::string& destination, const Pipe& input, const Pipe&
     return spawnError == 0 ? child : -1;
 }
 
-// waitpid without WNOHANG's races: retried after a signal. False while the child runs.
+// waitpid without waiting, retried after a signal. False while the child runs.
 bool reaped(pid_t child, int& status, bool& lost)
 {
     for (;;) {
@@ -139,25 +125,6 @@ bool reaped(pid_t child, int& status, bool& lost)
     }
 }
 
-// Adds what the client wrote to its standard error (the beginning only); false at its end.
-bool readSome(int fd, std::string& said)
-{
-    char buffer[512];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0 && said.size() < 4096) said.append(buffer, static_cast<size_t>(n));
-    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
-}
-
-void readWhatIsLeft(int fd, std::string& said)
-{
-    for (int i = 0; fd >= 0 && i < 64 && said.size() < 4096; ++i) {
-        char buffer[512];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return;
-        said.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 void endClient(pid_t child)
 {
     kill(-child, SIGKILL);
@@ -166,82 +133,77 @@ void endClient(pid_t child)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
 }
 
+void release(QueueClient& client)
+{
+    closeFd(client.jobFd);
+    closeFd(client.errorsFd);
+    client = QueueClient{};
+}
+
 } // namespace
 
-QueueOutcome sendToPrintQueue(const std::string& destination, const std::string& job, int timeoutMillis)
+bool startQueueClient(const std::string& destination, const std::string& job, int timeoutMillis,
+    QueueClient& client, QueueOutcome& failure)
 {
-    Pipe input, errors;
-    if (!makePipe(input)) return {deviceUnavailable, std::string("no pipe for lp: ") + std::strerror(errno)};
-    if (!makePipe(errors)) {
-        closeFd(input.read);
-        closeFd(input.write);
-        return {deviceUnavailable, std::string("no pipe for lp: ") + std::strerror(errno)};
+    client = QueueClient{};
+    client.jobFd = memoryFile("zebprimer-printout");
+    client.errorsFd = client.jobFd >= 0 ? memoryFile("zebprimer-lp-errors") : -1;
+    if (client.errorsFd < 0 || !writeWhole(client.jobFd, job)) {
+        failure = {deviceUnavailable, std::string("no room for the printout: ") + std::strerror(errno)};
+        release(client);
+        return false;
     }
     int spawnError = 0;
-    const pid_t child = spawnClient(destination, input, errors, spawnError);
-    closeFd(input.read);
-    closeFd(errors.write);
+    const pid_t child = spawnClient(destination, client.jobFd, client.errorsFd, spawnError);
     if (child < 0) {
-        closeFd(input.write);
-        closeFd(errors.read);
-        return {deviceUnavailable, std::string("lp cannot be started: ") + std::strerror(spawnError)};
+        failure = {deviceUnavailable, std::string("lp cannot be started: ") + std::strerror(spawnError)};
+        release(client);
+        return false;
     }
-    setNonBlocking(input.write);
-    setNonBlocking(errors.read);
+    client.pid = child;
+    client.jobSize = job.size();
+    client.timeoutMillis = timeoutMillis;
+    client.deadlineNanos = steadyNanos() + int64_t{timeoutMillis} * 1'000'000;
+    return true;
+}
 
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
-    std::string said; // the client's standard error, its beginning
-    size_t written = 0;
-    bool unread = false; // the client ended its input before taking the whole job
-    bool exited = false, lost = false;
+bool queueClientEnded(QueueClient& client, QueueOutcome& outcome)
+{
+    if (client.pid < 0) return false;
     int status = 0;
-    {
-        SigpipeHeld held;
-        if (job.empty()) closeFd(input.write);
-        while (!exited) {
-            exited = reaped(child, status, lost);
-            if (exited) break;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) break;
-            pollfd watched[2];
-            nfds_t count = 0;
-            if (input.write >= 0) watched[count++] = {input.write, POLLOUT, 0};
-            if (errors.read >= 0) watched[count++] = {errors.read, POLLIN, 0};
-            // Nothing left to watch but the child's end: look again every 20 ms.
-            const int slice = static_cast<int>(std::min<int64_t>(left.count(), count > 0 ? 200 : 20));
-            if (poll(count > 0 ? watched : nullptr, count, slice) < 0 && errno != EINTR) break;
-            if (input.write >= 0) {
-                const ssize_t n = write(input.write, job.data() + written, job.size() - written);
-                if (n > 0) written += static_cast<size_t>(n);
-                if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                    if (errno == EPIPE) held.noteRaised();
-                    unread = true;
-                    closeFd(input.write);
-                }
-                if (written == job.size()) closeFd(input.write);
-            }
-            if (errors.read >= 0 && !readSome(errors.read, said)) closeFd(errors.read);
-        }
-    }
-    closeFd(input.write);
-    if (exited) readWhatIsLeft(errors.read, said);
-    closeFd(errors.read);
-    const std::string line = firstLine(said);
-    if (!exited) {
-        endClient(child);
-        const int seconds = (timeoutMillis + 999) / 1000;
-        return {deviceTimeout,
+    bool lost = false;
+    if (!reaped(client.pid, status, lost)) {
+        if (steadyNanos() < client.deadlineNanos) return false;
+        endClient(client.pid);
+        const int seconds = (client.timeoutMillis + 999) / 1000;
+        outcome = {deviceTimeout,
             "lp did not answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds")};
+        release(client);
+        return true;
     }
-    if (lost) return {deviceFault, "lp's result was lost"};
-    if (WIFSIGNALED(status))
-        return {deviceFault, "lp was ended by signal " + std::to_string(WTERMSIG(status))};
-    if (WEXITSTATUS(status) != 0)
-        return {deviceFault,
+    const std::string line = firstLine(whatItSaid(client.errorsFd));
+    const off_t taken = lseek(client.jobFd, 0, SEEK_CUR);
+    if (lost) {
+        outcome = {deviceFault, "lp's result was lost"};
+    } else if (WIFSIGNALED(status)) {
+        outcome = {deviceFault, "lp was ended by signal " + std::to_string(WTERMSIG(status))};
+    } else if (WEXITSTATUS(status) != 0) {
+        outcome = {deviceFault,
             line.empty() ? "lp failed with status " + std::to_string(WEXITSTATUS(status)) : line};
-    if (unread || written < job.size())
-        return {deviceFault, "lp ended before it had read the whole printout"};
-    return {};
+    } else if (taken < 0 || static_cast<uint64_t>(taken) < client.jobSize) {
+        outcome = {deviceFault, "lp ended before it had read the whole printout"};
+    } else {
+        outcome = {};
+    }
+    release(client);
+    return true;
+}
+
+void leaveQueueClient(QueueClient& client)
+{
+    // Our copies of its files go; the client keeps its own. Its zombie, if it ends before the
+    // program does, goes with the program.
+    release(client);
 }
 
 } // namespace zeb

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,34 +50,108 @@ bool commandOnPath(const char* name)
     return false;
 }
 
-// What went wrong with the printer, told once: the same problem again says nothing new.
+// What went wrong with the printer, told once: the same problem again says nothing new. The
+// latest printout's status keeps the words.
 void tellOnce(Machine& m, const std::string& text)
 {
+    m.printer.latest.problem = text;
     if (m.printer.lastProblem == text) return;
     m.printer.lastProblem = text;
     hostNotice(m, text);
 }
 
-// Hands the collected job to the queue or the host's printer; 0, or the printer error of what
-// went wrong.
+void beginPrintout(Machine& m)
+{
+    if (m.printer.printoutOpen) return;
+    m.printer.printoutOpen = true;
+    m.printer.latest = PrintoutStatus{m.printer.latest.number + 1, PrintoutFate::underway, 0, ""};
+}
+
+// The printout of that number has gone as `outcome` says; the latest one's status shows it.
+void settlePrintout(Machine& m, uint64_t number, int error)
+{
+    if (number != m.printer.latest.number) return;
+    m.printer.latest.fate = error == 0 ? PrintoutFate::printed : PrintoutFate::failed;
+    m.printer.latest.error = error;
+    if (error == 0) m.printer.latest.problem.clear();
+    if (error != 0 && m.printer.latest.problem.empty()) m.printer.latest.problem = errorText(error);
+}
+
+void endPrintoutOf(Machine& m, int error)
+{
+    if (!m.printer.printoutOpen) return;
+    m.printer.printoutOpen = false;
+    // A print-queue job is settled when its client ends.
+    if (error != 0 || m.printer.kind != PrinterKind::printQueue)
+        settlePrintout(m, m.printer.latest.number, error);
+}
+
+void tellQueueFailure(Machine& m, uint64_t number, const QueueOutcome& outcome)
+{
+    if (outcome.error != 0) {
+        tellOnce(m,
+            "The print queue did not take the printout (" + errorText(outcome.error) +
+                "): " + outcome.problem);
+    }
+    settlePrintout(m, number, outcome.error);
+}
+
+void watchPrintQueue(Machine& m);
+
+// Gives the next waiting printout to a client when none is at work; the printer error of a
+// client that cannot start (its printout failed), else 0.
+int startNextPrintout(Machine& m)
+{
+    PrinterSettings& p = m.printer;
+    while (p.client.pid < 0 && !p.queuedPrintouts.empty()) {
+        QueuedPrintout next = std::move(p.queuedPrintouts.front());
+        p.queuedPrintouts.pop_front();
+        QueueOutcome failure;
+        if (startQueueClient(p.path, next.job, p.queueTimeoutMillis, p.client, failure)) {
+            p.clientPrintout = next.number;
+            p.watch = watchPrintQueue;
+            return 0;
+        }
+        tellQueueFailure(m, next.number, failure);
+        if (p.queuedPrintouts.empty()) return failure.error;
+    }
+    return 0;
+}
+
+// Looks at the client at most every few milliseconds (a cheap poll comes far more often): when
+// it has ended, its failure is told and the next printout goes to a new client.
+void watchPrintQueue(Machine& m)
+{
+    PrinterSettings& p = m.printer;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now < p.nextLookNanos) return;
+    p.nextLookNanos = now + 5'000'000;
+    QueueOutcome outcome;
+    if (queueClientEnded(p.client, outcome)) {
+        tellQueueFailure(m, p.clientPrintout, outcome);
+        startNextPrintout(m);
+    }
+    if (p.client.pid < 0 && p.queuedPrintouts.empty()) p.watch = nullptr;
+}
+
+// Hands the collected job to the host's printer, or to the queue: there it waits for the client
+// before it, if any, and goes on to a client of its own without the course waiting. 0, or the
+// printer error of a host without a printer or of a client that cannot be started.
 int handOverJob(Machine& m)
 {
     const bool collects = m.printer.kind == PrinterKind::printQueue || m.printer.kind == PrinterKind::host;
     if (!collects || m.printer.pendingJob.empty()) return 0;
-    const std::string job = std::move(m.printer.pendingJob);
+    std::string job = std::move(m.printer.pendingJob);
     m.printer.pendingJob.clear();
     if (m.printer.kind == PrinterKind::host) {
         if (!m.host.printout) return deviceUnavailable;
         m.host.printout(m.host.self, job);
         return 0;
     }
-    const QueueOutcome outcome = sendToPrintQueue(m.printer.path, job, m.printer.queueTimeoutMillis);
-    if (outcome.error != 0) {
-        tellOnce(m,
-            "The print queue did not take the printout (" + errorText(outcome.error) +
-                "): " + outcome.problem);
-    }
-    return outcome.error;
+    m.printer.queuedPrintouts.push_back({m.printer.latest.number, std::move(job)});
+    return startNextPrintout(m);
 }
 
 // The printout file of the user's own choice is appended to, made if need be; one the program
@@ -90,6 +165,19 @@ int openPrintout(PrinterSettings& p)
     return fd;
 }
 
+// A line the file did not take whole (a full disk, say) is taken back out, so that the file
+// holds whole lines only; a file this run made that is left empty is removed, and one of the
+// user's left empty is said to be so.
+std::string undoFailedLine(PrinterSettings& p, int fd, off_t sizeBefore)
+{
+    if (sizeBefore < 0 || ftruncate(fd, sizeBefore) != 0 || sizeBefore > 0) return "";
+    if (p.newFile && p.created && unlink(p.path.c_str()) == 0) {
+        p.created = false;
+        return "; nothing was kept";
+    }
+    return "; the file is empty";
+}
+
 void writeToFile(Machine& m, const std::string& bytes)
 {
     const int fd = openPrintout(m.printer);
@@ -97,6 +185,7 @@ void writeToFile(Machine& m, const std::string& bytes)
         tellOnce(m, "The printer file " + m.printer.path + " cannot be written: " + std::strerror(errno));
         raiseError(deviceFault);
     }
+    const off_t sizeBefore = lseek(fd, 0, SEEK_END);
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
@@ -104,10 +193,14 @@ void writeToFile(Machine& m, const std::string& bytes)
         if (n <= 0) break;
         written += static_cast<size_t>(n);
     }
+    const bool whole = written == bytes.size();
     const int writeError = errno;
-    if (close(fd) != 0 || written < bytes.size()) {
-        tellOnce(
-            m, "The printer file " + m.printer.path + " cannot be written: " + std::strerror(writeError));
+    const std::string leftBehind = whole ? "" : undoFailedLine(m.printer, fd, sizeBefore);
+    const bool closed = close(fd) == 0;
+    if (!whole || !closed) {
+        tellOnce(m,
+            "The printer file " + m.printer.path +
+                " cannot be written: " + std::strerror(whole ? errno : writeError) + leftBehind);
         raiseError(deviceFault);
     }
     if (!m.printer.announced) {
@@ -116,11 +209,8 @@ void writeToFile(Machine& m, const std::string& bytes)
     }
 }
 
-} // namespace
-
-void printerLine(Machine& m, std::string_view text)
+void printLineOn(Machine& m, std::string_view text)
 {
-    pollHost(m);
     switch (m.printer.kind) {
     case PrinterKind::none: raiseError(deviceUnavailable);
     case PrinterKind::fault:
@@ -131,7 +221,10 @@ void printerLine(Machine& m, std::string_view text)
         case PrinterFault::unavailable: raiseError(deviceUnavailable);
         }
         break;
-    case PrinterKind::file: writeToFile(m, encodeForPrinter(m, text) + "\r\n"); break;
+    case PrinterKind::file:
+        writeToFile(m, encodeForPrinter(m, text) + "\r\n");
+        if (text.find('\f') != std::string_view::npos) endPrintoutOf(m, 0);
+        break;
     case PrinterKind::printQueue:
         if (!commandOnPath("lp")) {
             tellOnce(m, "No print queue: the lp command was not found");
@@ -139,28 +232,65 @@ void printerLine(Machine& m, std::string_view text)
         }
         m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
         if (text.find('\f') != std::string_view::npos) {
-            if (const int error = handOverJob(m)) raiseError(error);
+            const int error = handOverJob(m);
+            endPrintoutOf(m, error);
+            if (error != 0) raiseError(error);
         }
         break;
     case PrinterKind::host:
         if (!m.host.printout) raiseError(deviceUnavailable);
         m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
         if (text.find('\f') != std::string_view::npos) {
-            if (const int error = handOverJob(m)) raiseError(error);
+            const int error = handOverJob(m);
+            endPrintoutOf(m, error);
+            if (error != 0) raiseError(error);
         }
         break;
+    }
+}
+
+} // namespace
+
+void printerLine(Machine& m, std::string_view text)
+{
+    pollHost(m);
+    beginPrintout(m);
+    try {
+        printLineOn(m, text);
+    } catch (const ZebError& error) {
+        m.printer.pendingJob.clear(); // a new attempt prints every line again
+        endPrintoutOf(m, error.number);
+        throw;
     }
     traceEvent(m, "print", cp437ToUtf8(text));
 }
 
 void endPrintout(Machine& m)
 {
-    if (const int error = handOverJob(m)) raiseError(error);
+    const int error = handOverJob(m);
+    endPrintoutOf(m, error);
+    if (error != 0) raiseError(error);
 }
 
 void flushPrinter(Machine& m)
 {
-    handOverJob(m);
+    endPrintoutOf(m, handOverJob(m));
+    PrinterSettings& p = m.printer;
+    if (p.watch) {
+        p.nextLookNanos = 0;
+        watchPrintQueue(m); // one that has just ended still tells how it went
+    }
+    // The run ends now: every printout handed over goes to a client of its own, left to finish.
+    while (p.client.pid >= 0 || !p.queuedPrintouts.empty()) {
+        leaveQueueClient(p.client);
+        startNextPrintout(m);
+    }
+    p.watch = nullptr;
+}
+
+PrintoutStatus printoutStatus(const Machine& m)
+{
+    return m.printer.latest;
 }
 
 void setPrinterTimeout(Machine& m, int count)

@@ -304,6 +304,8 @@ TEST(BasicCommands, ThePrinterGetsTheEffectiveProgram)
 
 // LLIST ends without a form feed: the print queue gets the listing as one job when it is done.
 // A queue that refuses it is a printer that is off: no message, and the learner types on.
+// The listing is handed over when it is done and the practice goes on at once ("Ok"); a queue
+// that refuses it is told when its client ends.
 TEST(BasicCommands, ThePrintQueueGetsTheListingAsOneJobWhenItIsDone)
 {
     for (const bool refuses : {false, true}) {
@@ -314,11 +316,16 @@ TEST(BasicCommands, ThePrintQueueGetsTheListingAsOneJobWhenItIsDone)
         ASSERT_TRUE(parsePrinterSetting("lp", f.machine.printer));
         f.basic.practice.typedLine = "LLIST";
         executeTypedLine(f.course, f.basic);
+        EXPECT_EQ(f.windowLines(windowFirstRow + 1), std::vector<std::string>{"Ok"});
+        EXPECT_EQ(f.basic.practice.practiceRow, 17);
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                pollHost(f.machine);
+                return printoutStatus(f.machine).fate != PrintoutFate::underway;
+            },
+            std::chrono::seconds(20), std::chrono::milliseconds(2)));
         EXPECT_EQ(queue.jobs(),
             std::vector<std::string>{"10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n"});
-        EXPECT_EQ(f.windowLines(windowFirstRow + 1),
-            refuses ? std::vector<std::string>{} : std::vector<std::string>{"Ok"});
-        EXPECT_EQ(f.basic.practice.practiceRow, refuses ? 16 : 17);
         EXPECT_EQ(f.host.notices.size(), refuses ? 1u : 0u);
     }
 }

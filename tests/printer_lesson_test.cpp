@@ -444,31 +444,21 @@ wait 0.5
     fs::remove(printed);
 }
 
-// The copy ends without a form feed: the print queue is given it as one job when it is done,
-// not at the end of the run. The watch counts the jobs at the run's last poll.
+// Each copy is one job, handed over when the copy is done; the lesson goes on at once. A queue
+// that refuses the copy is told when its client has ended, not by a printer error of the copy.
 TEST(ScreenCopy, ThePrintQueueGetsEachCopyAsOneJobWhenItIsDone)
 {
-    struct Case {
-        const char* name;
-        std::string body;
-        std::string modes; // as in the faults' test when the queue refuses
-        size_t jobs; // each attempt reaches lp once, with every line
-    };
-    const Case cases[] = {
-        {"takes it", test::keepEachJob, "151", 1},
-        {"refuses", std::string(test::keepEachJob) + "; echo 'lp: Error - no such queue' >&2; exit 1",
-            "15151511", 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const test::FakeQueue queue(c.body);
+    for (const std::string& body : {std::string(test::keepEachJob),
+             std::string(test::keepEachJob) + "; echo 'lp: Error - no such queue' >&2; exit 1"}) {
+        SCOPED_TRACE(body);
+        const test::FakeQueue queue(body);
         const test::EnvironmentValue path = queue.aloneOnPath();
         Options options = printerPage(9);
         options.printer = "lp";
         Watch watch;
-        size_t jobsWhileRunning = 0;
-        watch.onPoll = [&](Machine& /*m*/) {
-            if (watch.awaited.size() >= 3) jobsWhileRunning = queue.jobs().size();
+        uint64_t printoutsWhileRunning = 0;
+        watch.onPoll = [&](Machine& m) {
+            if (watch.awaited.size() >= 3) printoutsWhileRunning = printoutStatus(m).number;
         };
         const HeadlessResult run = runWatched(options, std::string(pageNinePrinted) + R"(
 press Shift+PrtSc
@@ -480,24 +470,21 @@ wait 0.5
 )",
             watch);
         ASSERT_EQ(run.status, 0) << run.errors;
-        EXPECT_EQ(jobsWhileRunning, c.jobs);
-        const std::vector<std::string> jobs = queue.jobs();
-        ASSERT_EQ(jobs.size(), c.jobs);
-        for (const std::string& job : jobs) {
-            EXPECT_EQ(job.rfind("Copying the screen", 0), 0u) << job;
-            EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 11); // ten lines and the row after
-        }
+        EXPECT_EQ(printoutsWhileRunning, 1u);
+        ASSERT_TRUE(test::waitFor([&] { return queue.jobs().size() == 1; }, std::chrono::seconds(20)));
+        const std::string job = queue.jobs()[0];
+        EXPECT_EQ(job.rfind("Copying the screen", 0), 0u) << job;
+        EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 11); // ten lines and the row after
         std::string modes;
         for (const test::TraceEvent& e : eventsOf(traceEvents(run.trace), "mode")) modes += e.arguments;
-        EXPECT_EQ(modes.substr(0, c.modes.size()), c.modes);
-        const bool refused = c.jobs > 1;
-        EXPECT_EQ(run.errors.find("lp: Error - no such queue") != std::string::npos, refused) << run.errors;
+        EXPECT_EQ(modes.substr(0, 3), "151");
     }
 }
 
-// The system's print client with no print server: each copy is a printer error, the exercise
-// waits again and the learner goes on; lp's complaint is told once.
-TEST(ScreenCopy, TheSystemClientWithoutAPrintServerFailsEachCopyAndTheCourseGoesOn)
+// The system's print client with no print server: each copy is handed over and the exercise
+// goes on as after a copy; lp's complaint is told at most once (a headless run may end before
+// the client does).
+TEST(ScreenCopy, TheSystemClientWithoutAPrintServerNeverHoldsTheCourse)
 {
     const fs::path client = test::systemClient();
     if (client.empty()) GTEST_SKIP() << "no lp installed (./setup test installs cups-client)";
@@ -516,13 +503,13 @@ wait 0.5
     const std::vector<test::TraceEvent> events = traceEvents(run.trace);
     std::string modes;
     for (const test::TraceEvent& e : eventsOf(events, "mode")) modes += e.arguments;
-    EXPECT_EQ(modes, "15151511"); // two failed copies, the way out, the typing lesson
+    EXPECT_EQ(modes.substr(0, 3), "151");
     EXPECT_NE(run.trace.find("page 5 1"), std::string::npos);
     size_t told = 0;
     for (size_t at = run.errors.find("): lp: "); at != std::string::npos;
          at = run.errors.find("): lp: ", at + 1))
         ++told;
-    EXPECT_EQ(told, 1u) << run.errors;
+    EXPECT_LE(told, 1u) << run.errors;
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_queue.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "system_helpers.h"
@@ -739,6 +740,37 @@ TEST_F(TerminalInTmux, AStoppedRunThatIsKilledEnds)
 }
 
 // --- kitty under Xvfb --------------------------------------------------------------------------
+
+// A print-queue client that takes its time (this one waits for the test's word) never holds
+// the course: the practice answers LLIST with "Ok" and then LIST while the client is still at
+// work, and an ending signal ends the run at once. The client, left to itself, still has the
+// whole listing to print.
+TEST_F(TerminalInTmux, ASlowPrintQueueNeverHoldsTheCourse)
+{
+    const test::FakeQueue queue(
+        "echo $$ > \"$OUT.pid\"; while [ ! -e \"$OUT.go\" ]; do sleep 0.05; done; cat > \"$OUT\"");
+    startCourse(
+        {{"PATH=" + queue.folder.string() + ":/usr/bin:/bin"}, {"--start", "7.13", "--printer", "lp"}});
+    if (HasFatalFailure()) return;
+    tmux({"send-keys", "-t", "zeb", "-l", "LLIST"});
+    tmux({"send-keys", "-t", "zeb", "Enter"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(queue.received.string() + ".pid"); }, 15s));
+    const pid_t client = std::atoi(readText(queue.received.string() + ".pid").c_str());
+    tmux({"send-keys", "-t", "zeb", "-l", "LIST"});
+    tmux({"send-keys", "-t", "zeb", "Enter"});
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("40 GOTO 20") != std::string::npos; }, 15s))
+        << capture(false);
+    EXPECT_NE(capture(false).find("Ok"), std::string::npos);
+    EXPECT_FALSE(processEnded(client)) << "the client was not left at work";
+
+    kill(programPid, SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return processEnded(programPid); }, 15s)) << "the signal did not end the run";
+    EXPECT_FALSE(processEnded(client)) << "the run waited for the client";
+    std::ofstream(queue.received.string() + ".go").flush();
+    EXPECT_TRUE(
+        waitFor([&] { return readText(queue.received).find("40 GOTO 20\r\n") != std::string::npos; }, 15s));
+    EXPECT_EQ(readText(queue.received), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
+}
 
 TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
 {
