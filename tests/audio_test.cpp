@@ -178,6 +178,11 @@ struct StopMoment {
     void (*lead)(Machine& m); // returns when the stop comes
 };
 
+void PrintTo(const StopMoment& moment, std::ostream* out)
+{
+    *out << moment.name;
+}
+
 struct AudioStopTest : AudioTimelineTest, ::testing::WithParamInterface<StopMoment> { };
 
 TEST_P(AudioStopTest, StoppingCutsOffAtOnce)

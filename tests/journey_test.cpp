@@ -81,6 +81,11 @@ struct LeavingCase {
     int lastSection; // where the walk ends
 };
 
+void PrintTo(const LeavingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class LeavingMidway : public ::testing::TestWithParam<LeavingCase> { };
 
 TEST_P(LeavingMidway, TheNextSectionFindsNothingLeftBehind)

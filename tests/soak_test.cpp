@@ -116,6 +116,12 @@ struct SoakCase {
     std::vector<const char*> events; // the trace shows each of them: where the walk went
 };
 
+// Failure messages name the case, not its bytes.
+void PrintTo(const SoakCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Soak : public ::testing::TestWithParam<SoakCase> { };
 
 TEST_P(Soak, RandomKeysForMinutesNeitherFailNorStop)
