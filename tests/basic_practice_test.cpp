@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,9 +294,7 @@ TEST(BasicCommands, ThePrinterGetsTheEffectiveProgram)
     f.basic.practice.typedLine = "LLIST";
     executeTypedLine(f.course, f.basic);
     EXPECT_EQ(f.windowLines(windowFirstRow + 1), std::vector<std::string>{"Ok"});
-    std::ifstream printed(path);
-    std::string all((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
+    EXPECT_EQ(test::readFile(path), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
     std::remove(path.c_str());
 }
 

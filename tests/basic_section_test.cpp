@@ -23,14 +23,6 @@ Options basicPage(int page, DisplayKind display = DisplayKind::colour80)
     return test::pageOptions(7, page, display);
 }
 
-HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
-{
-    const HeadlessResult run = runHeadlessScript(options, script);
-    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
-    test::expectGoldenRun("basic_" + name, run);
-    return run;
-}
-
 // Stands between the machine and its host and looks at every poll: which key the course awaits,
 // and how often row 10 of the flowing text changes (one step of stream 1 each time).
 struct Watch {
@@ -64,7 +56,7 @@ size_t count(const std::string& text, const std::string& what)
 
 TEST(BasicSection, TheDosPromptTakesBasicInSmallLetters)
 {
-    const HeadlessResult run = runAndKeep("prompt", basicPage(5), R"(
+    const HeadlessResult run = test::runAndKeep("basic_prompt", basicPage(5), R"(
 wait 0.5
 expect 18 7 A>
 press Enter
@@ -145,7 +137,7 @@ TEST(BasicSection, APracticePageStartedDirectlyShowsTheKeyLabelsAsReachedForward
 
 TEST(BasicSection, RunAndContBeforeAnythingIsLoaded)
 {
-    const HeadlessResult run = runAndKeep("nothing_loaded", basicPage(6), R"(
+    const HeadlessResult run = test::runAndKeep("basic_nothing_loaded", basicPage(6), R"(
 wait 0.5
 type RUN
 press Enter
@@ -165,7 +157,7 @@ expect 22 7 Ok
 
 TEST(BasicSection, TheNarratedRunGoesOnAfterANextPageKeyInAWait)
 {
-    const HeadlessResult run = runAndKeep("narrated", basicPage(8), R"(
+    const HeadlessResult run = test::runAndKeep("basic_narrated", basicPage(8), R"(
 wait 0.5
 press F2
 wait 1
@@ -211,7 +203,7 @@ expect 1 4 ┌─ Change a line of the program
 
 TEST(BasicSection, TheClockRunsUntilCtrlBreak)
 {
-    const HeadlessResult run = runAndKeep("clock_break", basicPage(9), R"(
+    const HeadlessResult run = test::runAndKeep("basic_clock_break", basicPage(9), R"(
 wait 0.5
 type 40 GOTO 20
 press Enter
@@ -249,7 +241,7 @@ screen
 // the page has just asked for it, and the clock stops at once.
 TEST(BasicSection, AnEarlyCtrlBreakStopsTheClockAtOnce)
 {
-    const HeadlessResult run = runAndKeep("clock_early_break", basicPage(11), R"(
+    const HeadlessResult run = test::runAndKeep("basic_clock_early_break", basicPage(11), R"(
 wait 0.5
 press F2
 wait 1
@@ -319,7 +311,7 @@ wait 5
 TEST(BasicSection, APageKeyStopsTheClockBeforeAndAfterItsExplanation)
 {
     // Before the explanation: the page goes on, the next page's line follows the typed RUN.
-    const HeadlessResult early = runAndKeep("clock_early_key", basicPage(11), R"(
+    const HeadlessResult early = test::runAndKeep("basic_clock_early_key", basicPage(11), R"(
 wait 0.5
 press F2
 wait 2
@@ -333,7 +325,7 @@ expect 21 7 SAVE "CLOCK2"
 )");
     EXPECT_NE(early.trace.find(" page 7 12\n"), std::string::npos);
     // After it: the practice goes on at row 21, below the time.
-    const HeadlessResult late = runAndKeep("clock_late_key", basicPage(11), R"(
+    const HeadlessResult late = test::runAndKeep("basic_clock_late_key", basicPage(11), R"(
 wait 0.5
 press F2
 wait 6
@@ -352,7 +344,7 @@ expect 22 7 Ok
 
 TEST(BasicSection, AnErrorAnswerAtTheBottomScrollsTheWindowThreeTimes)
 {
-    runAndKeep("error_scroll", basicPage(6), R"(
+    test::runAndKeep("basic_error_scroll", basicPage(6), R"(
 wait 0.5
 press Enter
 press Enter
@@ -374,7 +366,7 @@ expect 1 4 ┌─ Type mismatch
 // DOS does; in BASIC by rubbing the line out.
 TEST(BasicSection, EscGivesUpTheLineBeingTyped)
 {
-    const HeadlessResult run = runAndKeep("escape", basicPage(5), R"(
+    const HeadlessResult run = test::runAndKeep("basic_escape", basicPage(5), R"(
 wait 0.5
 type DIR
 press Esc
@@ -402,7 +394,7 @@ expect 1 4 ┌─ Loaded
 
 TEST(BasicSection, TheFirstPageKeyAfterAnExplanationShowsThePageAgain)
 {
-    const HeadlessResult run = runAndKeep("explanation_away", basicPage(6), R"(
+    const HeadlessResult run = test::runAndKeep("basic_explanation_away", basicPage(6), R"(
 wait 0.5
 type LOAD "UFOS"
 press Enter
@@ -442,7 +434,7 @@ TEST(BasicSection, LlistPrintsTheProgramOrGoesOnWithThePrinterOff)
     const std::string path = test::privateTempPath("basic-llist.txt");
     Options options = basicPage(13);
     options.printer = "file:" + path;
-    const HeadlessResult printed = runAndKeep("llist", options, R"(
+    const HeadlessResult printed = test::runAndKeep("basic_llist", options, R"(
 wait 0.5
 type LLIST
 press Enter
@@ -453,7 +445,7 @@ expect 21 7 Ok
     EXPECT_EQ(test::readFile(path), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
     std::remove(path.c_str());
 
-    const HeadlessResult off = runAndKeep("llist_printer_off", basicPage(13), R"(
+    const HeadlessResult off = test::runAndKeep("basic_llist_printer_off", basicPage(13), R"(
 wait 0.5
 type LLIST
 press Enter
@@ -472,7 +464,7 @@ expect 22 7 Ok
 
 TEST(BasicSection, TheFlowingTextOnPagesTwoAndThree)
 {
-    const HeadlessResult run = runAndKeep("flowing_text", basicPage(2), R"(
+    const HeadlessResult run = test::runAndKeep("basic_flowing_text", basicPage(2), R"(
 wait 0.01
 screen
 attrs 10
@@ -493,7 +485,7 @@ screen
 
 TEST(BasicSection, MonochromePagesUseOnlyMonochromeColours)
 {
-    runAndKeep("mono", basicPage(2, DisplayKind::monochrome80), R"(
+    test::runAndKeep("basic_mono", basicPage(2, DisplayKind::monochrome80), R"(
 wait 2
 screen
 attrs 2

@@ -16,14 +16,6 @@ Options dosPage(int page, DisplayKind display = DisplayKind::colour80)
     return test::pageOptions(6, page, display);
 }
 
-HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
-{
-    const HeadlessResult run = runHeadlessScript(options, script);
-    EXPECT_EQ(run.status, 0) << run.errors;
-    test::expectGoldenRun("dos_" + name, run);
-    return run;
-}
-
 bool shows(const HeadlessResult& run, const std::string& text)
 {
     return run.screens.find(text) != std::string::npos;
@@ -56,7 +48,7 @@ until A>
 
 TEST(DosSection, DirListsTheDrivesAndThePatterns)
 {
-    const HeadlessResult run = runAndKeep("dir", dosPage(16), std::string(throughRestart) + R"(
+    const HeadlessResult run = test::runAndKeep("dos_dir", dosPage(16), std::string(throughRestart) + R"(
 type dir
 press Enter
 wait 0.5
@@ -95,7 +87,7 @@ screen
 
 TEST(DosSection, CopyFriendsToDriveB)
 {
-    const HeadlessResult run = runAndKeep("copy_friends", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_friends", dosPage(20), R"(
 wait 0.5
 screen
 type COPY FRIENDS B:
@@ -120,7 +112,7 @@ screen
 
 TEST(DosSection, CopyIntoItsOwnDriveStopsAfterThree)
 {
-    const HeadlessResult run = runAndKeep("copy_onto_itself", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_onto_itself", dosPage(20), R"(
 wait 0.5
 type COPY *.* A:*.X
 press Enter
@@ -141,7 +133,7 @@ screen
 
 TEST(DosSection, CopiesUntilTheDisketteIsFull)
 {
-    const HeadlessResult run = runAndKeep("copy_full", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_full", dosPage(20), R"(
 wait 0.5
 type COPY *.* B:
 press Enter
@@ -165,7 +157,7 @@ screen
 
 TEST(DosSection, FormatDriveBTwiceThenNo)
 {
-    const HeadlessResult run = runAndKeep("format", dosPage(22), R"(
+    const HeadlessResult run = test::runAndKeep("dos_format", dosPage(22), R"(
 wait 0.5
 type FORMAT B:
 press Enter
@@ -234,7 +226,7 @@ screen
 
 TEST(DosSection, DiskcopyReplacesWhatDriveBHeld)
 {
-    const HeadlessResult run = runAndKeep("diskcopy", dosPage(21), R"(
+    const HeadlessResult run = test::runAndKeep("dos_diskcopy", dosPage(21), R"(
 wait 0.5
 type COPY FRIENDS B:X
 press Enter
@@ -265,7 +257,7 @@ screen
 
 TEST(DosSection, DateRefusedThenAcceptedSetsTheMachinesCalendar)
 {
-    const HeadlessResult run = runAndKeep("date", dosPage(16), R"(
+    const HeadlessResult run = test::runAndKeep("dos_date", dosPage(16), R"(
 until Enter new date:
 type 13-45-85
 press Enter
@@ -293,7 +285,7 @@ screen
 
 TEST(DosSection, TimeOnAPracticePagePutsTheDiskettesBack)
 {
-    const HeadlessResult run = runAndKeep("time", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_time", dosPage(20), R"(
 wait 0.5
 type COPY FRIENDS B:
 press Enter
@@ -325,7 +317,7 @@ screen
 
 TEST(DosSection, CtrlAltDelRestartsDelAloneDoesNot)
 {
-    const HeadlessResult run = runAndKeep("restart", dosPage(15), R"(
+    const HeadlessResult run = test::runAndKeep("dos_restart", dosPage(15), R"(
 wait 0.5
 screen
 press Del
@@ -343,7 +335,7 @@ screen
 
 TEST(DosSection, TheFirstPageKeyTakesAnErrorAway)
 {
-    const HeadlessResult run = runAndKeep("error_away", dosPage(19), R"(
+    const HeadlessResult run = test::runAndKeep("dos_error_away", dosPage(19), R"(
 wait 0.5
 type XYZ
 press Enter
@@ -372,7 +364,7 @@ screen
 // date's answer is typed with the same keys.
 TEST(DosSection, TheLineKeysOfDos)
 {
-    const HeadlessResult run = runAndKeep("line_keys", dosPage(16), R"(
+    const HeadlessResult run = test::runAndKeep("dos_line_keys", dosPage(16), R"(
 until Enter new date:
 type 3-1
 press Esc
@@ -462,7 +454,7 @@ TEST(DosSection, StartingOnTheTimeOrBannerPageDrawsTheDosScreen)
 
 TEST(DosSection, ComingBackOntoTheLastPageStartsTheWindowAfresh)
 {
-    const HeadlessResult run = runAndKeep("return", dosPage(23), R"(
+    const HeadlessResult run = test::runAndKeep("dos_return", dosPage(23), R"(
 wait 0.5
 type DIR
 press Enter
@@ -482,7 +474,7 @@ expect 1 13 A>
 
 TEST(DosSection, MonochromeCopyUsesOnlyMonochromeColours)
 {
-    const HeadlessResult run = runAndKeep("copy_mono", dosPage(20, DisplayKind::monochrome80), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_mono", dosPage(20, DisplayKind::monochrome80), R"(
 wait 0.5
 type COPY UFOS.1 B:
 press Enter

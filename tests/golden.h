@@ -15,6 +15,7 @@
 
 #include "app/session.h"
 #include "platform/clock.h"
+#include "read_file.h"
 
 namespace zeb::test {
 
@@ -23,14 +24,6 @@ namespace zeb::test {
 inline std::string privateTempPath(const std::string& name)
 {
     return ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid());
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream all;
-    all << file.rdbuf();
-    return all.str();
 }
 
 inline void expectGolden(const std::string& name, const std::string& actual)
@@ -82,6 +75,16 @@ inline void expectGoldenRun(const std::string& name, const HeadlessResult& run)
 {
     expectGolden(name + ".screens", run.screens);
     expectGolden(name + ".trace", run.trace);
+}
+
+// A headless run that must end well, its screens and trace kept as the golden files `name`.screens
+// and `name`.trace.
+inline HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
+{
+    const HeadlessResult run = runHeadlessScript(options, script);
+    EXPECT_EQ(run.status, 0) << run.errors << run.screens;
+    expectGoldenRun(name, run);
+    return run;
 }
 
 } // namespace zeb::test

@@ -27,14 +27,6 @@ Options lessonPage(int page, DisplayKind display = DisplayKind::colour80)
     return test::pageOptions(5, page, display);
 }
 
-HeadlessResult runAndKeep(const std::string& name, const Options& options, const std::string& script)
-{
-    const HeadlessResult run = runHeadlessScript(options, script);
-    EXPECT_EQ(run.status, 0) << run.errors;
-    test::expectGoldenRun("keyboard_" + name, run);
-    return run;
-}
-
 // The screens of a run, each as its 25 rows.
 std::vector<std::vector<std::string>> screensOf(const std::string& screens)
 {
@@ -90,7 +82,7 @@ TEST(KeyboardLesson, ScriptNumbersOfThePages)
 
 TEST(KeyboardLesson, FromPageOneTheComputerTypesScriptSixUnderTheAnimation)
 {
-    const HeadlessResult run = runAndKeep("page_two", lessonPage(1), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_page_two", lessonPage(1), R"(
 wait 0.5
 screen
 press PgDn
@@ -127,7 +119,7 @@ TEST(KeyboardLesson, KeysWaitForTheDemonstrationOrPageFour)
 {
     // Typed on page 2 they are never read there; PgDn twice, and page 4 reads them after its own
     // demonstration, followed by what is typed while page 4's plays.
-    const HeadlessResult run = runAndKeep("keys_wait", lessonPage(2), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_keys_wait", lessonPage(2), R"(
 wait 0.5
 type abc
 until I will show you a little more within 30
@@ -153,7 +145,7 @@ screen
 // light with it, so the computer's text shows as it types it; Scroll Lock then works again.
 TEST(KeyboardLesson, ScrollLockLeftOnStartsOffOnTheNextPage)
 {
-    const HeadlessResult run = runAndKeep("scroll_lock_left_on", lessonPage(16), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_scroll_lock_left_on", lessonPage(16), R"(
 until try Down and Up, then press it again. within 30
 wait 0.5
 press ScrollLock
@@ -181,7 +173,7 @@ expect 20 57 SCROLL LOCK
 
 TEST(KeyboardLesson, FunctionKeysDoNothingBeforePageSeventeen)
 {
-    const HeadlessResult run = runAndKeep("function_keys_early", lessonPage(16), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_function_keys_early", lessonPage(16), R"(
 until try Down and Up, then press it again. within 30
 wait 0.5
 screen
@@ -224,7 +216,8 @@ screen
 
 TEST(KeyboardLesson, ShiftWithCapsLockTurnsTheCaseIndicatorOffUntilReleased)
 {
-    const HeadlessResult run = runAndKeep("shift_caps", lessonPage(6, DisplayKind::monochrome80), R"(
+    const HeadlessResult run =
+        test::runAndKeep("keyboard_shift_caps", lessonPage(6, DisplayKind::monochrome80), R"(
 until then press it again. within 30
 wait 0.5
 press CapsLock
@@ -251,7 +244,7 @@ screen
 
 TEST(KeyboardLesson, TypingByTheComputerStartsAgainAtTheTopAfterLineFiftyFive)
 {
-    const HeadlessResult run = runAndKeep("auto_typing", lessonPage(25), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_auto_typing", lessonPage(25), R"(
 until Press F8 now, and watch within 30
 wait 0.5
 press F8
@@ -299,7 +292,7 @@ std::vector<std::string> phraseTones(
 
 TEST(KeyboardLesson, TheFirstF6PlaysTuneAPhraseOneAtOnceAndPhraseTwoAfterItsWait)
 {
-    const HeadlessResult run = runAndKeep("music_first", lessonPage(17), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_music_first", lessonPage(17), R"(
 until look at the list below. within 30
 wait 0.5
 press F6
@@ -331,7 +324,7 @@ wait 9
 
 TEST(KeyboardLesson, F6TwiceStopsTheMusicAndAThirdStartsTheNextTune)
 {
-    const HeadlessResult run = runAndKeep("music_twice", lessonPage(17), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_music_twice", lessonPage(17), R"(
 until look at the list below. within 30
 wait 0.5
 press F6
@@ -356,7 +349,7 @@ wait 1
 
 TEST(KeyboardLesson, WithTheSoundOffTheMusicWaitsAndF6TurnsTheSoundOnAgain)
 {
-    const HeadlessResult run = runAndKeep("music_sound_off", lessonPage(23), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_music_sound_off", lessonPage(23), R"(
 until type along with the music. within 30
 wait 0.5
 press F6
@@ -518,7 +511,7 @@ TEST(KeyboardLesson, F7OffAndOnInPhaseThreeGoesOnWithTheNextFrame)
 {
     // F7 on from the run's very first frame: phase 1 (22 cycles, a tick a frame) takes 7.3 s and
     // phase 2 2.6 s; at 11 s the typist sways in phase 3.
-    const HeadlessResult run = runAndKeep("animation_pause", lessonPage(24), R"(
+    const HeadlessResult run = test::runAndKeep("keyboard_animation_pause", lessonPage(24), R"(
 until stops where it is. within 30
 wait 0.5
 press F7

@@ -5,21 +5,13 @@
 #include <optional>
 #include <set>
 
-#include <fstream>
-#include <sstream>
-
+#include "read_file.h"
 #include "tools/course_compiler.h"
 
 namespace zeb {
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream all;
-    all << file.rdbuf();
-    return all.str();
-}
+using test::readFile;
 
 SetSource parsedSet(const std::string& name)
 {

@@ -28,14 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::EnvironmentValue;
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream all;
-    all << file.rdbuf();
-    return all.str();
-}
+using test::readFile;
 
 // Runs the program with `arguments`, its standard input and output on /dev/null and its
 // standard error into `errors`; its exit status.
@@ -56,7 +49,7 @@ int runProgram(const std::vector<std::string>& arguments, std::string& errors, c
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
-    errors = readText(errorFile);
+    errors = readFile(errorFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -165,7 +158,7 @@ TEST_F(StartTest, ThePlaceIsKeptWholeAndNeverThroughAPlantedLink)
     EXPECT_FALSE(loadPlace());
     std::string error;
     ASSERT_TRUE(savePlace({6, 15}, error)) << error;
-    EXPECT_EQ(readText(placeFile()), "6.15\n");
+    EXPECT_EQ(readFile(placeFile()), "6.15\n");
     EXPECT_EQ(fs::status(placeFile().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     ASSERT_TRUE(loadPlace());
     EXPECT_EQ(loadPlace()->section, 6);
@@ -188,9 +181,9 @@ TEST_F(StartTest, ThePlaceIsKeptWholeAndNeverThroughAPlantedLink)
     fs::create_symlink(target, placeFile());
     EXPECT_FALSE(loadPlace()) << "a link is not read either";
     ASSERT_TRUE(savePlace({2, 3}, error)) << error;
-    EXPECT_EQ(readText(target), "mine\n");
+    EXPECT_EQ(readFile(target), "mine\n");
     EXPECT_FALSE(fs::is_symlink(placeFile()));
-    EXPECT_EQ(readText(placeFile()), "2.3\n");
+    EXPECT_EQ(readFile(placeFile()), "2.3\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(placeFile().parent_path()), fs::directory_iterator{}), 1)
         << "no temporary file is left behind";
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fake_queue.h"
+#include "golden.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "system_helpers.h"
@@ -39,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::onPath;
+using test::readFile;
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
@@ -99,21 +101,13 @@ int runProgram(std::vector<std::string> arguments, std::string* output = nullptr
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream all;
-    all << file.rdbuf();
-    return all.str();
-}
-
 // A process and all its descendants, as /proc lists them now.
 std::vector<pid_t> processTree(pid_t root)
 {
     std::vector<pid_t> all = {root};
     for (size_t at = 0; at < all.size(); ++at) {
         const std::string pid = std::to_string(all[at]);
-        std::istringstream children(readText("/proc/" + pid + "/task/" + pid + "/children"));
+        std::istringstream children(readFile("/proc/" + pid + "/task/" + pid + "/children"));
         for (pid_t child = 0; children >> child;) all.push_back(child);
     }
     return all;
@@ -122,7 +116,7 @@ std::vector<pid_t> processTree(pid_t root)
 // Gone, or a zombie that only waits to be reaped.
 bool processEnded(pid_t pid)
 {
-    const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t nameEnd = stat.rfind(')');
     return nameEnd == std::string::npos || stat.compare(nameEnd, 3, ") Z") == 0;
 }
@@ -387,7 +381,7 @@ protected:
         programPid = panePid;
         if (run.throughShell) {
             // The program is the shell's child.
-            std::istringstream children(readText(
+            std::istringstream children(readFile(
                 "/proc/" + std::to_string(panePid) + "/task/" + std::to_string(panePid) + "/children"));
             children >> programPid;
         }
@@ -396,7 +390,7 @@ protected:
     bool machineShowsSomething()
     {
         MachineScreen screen;
-        if (!parseDump(readText(dumpPath()), screen)) return false;
+        if (!parseDump(readFile(dumpPath()), screen)) return false;
         return std::any_of(
             screen.cells.begin(), screen.cells.end(), [](const Cell& c) { return c.character != ' '; });
     }
@@ -420,12 +414,12 @@ protected:
         std::string difference = "no try";
         for (int attempt = 0; attempt < 5 && !difference.empty(); ++attempt) {
             if (freeze) kill(programPid, SIGSTOP);
-            std::string dump = readText(dumpPath());
+            std::string dump = readFile(dumpPath());
             std::string shown = capture(true);
             waitFor(
                 [&] {
                     std::string again = capture(true);
-                    std::string dumpAgain = readText(dumpPath());
+                    std::string dumpAgain = readFile(dumpPath());
                     const bool still = again == shown && dumpAgain == dump;
                     shown = again;
                     dump = dumpAgain;
@@ -467,7 +461,7 @@ protected:
     std::vector<std::string> keyLog()
     {
         std::vector<std::string> lines;
-        std::istringstream in(readText(keyLogPath()));
+        std::istringstream in(readFile(keyLogPath()));
         std::string line;
         while (std::getline(in, line)) lines.push_back(line);
         return lines;
@@ -499,12 +493,12 @@ TEST_F(TerminalInTmux, LegacyKeysReachTheCourse)
 {
     startCourse({{"COLORTERM=truecolor"}, {}});
     if (HasFatalFailure()) return;
-    const std::string before = readText(dumpPath());
+    const std::string before = readFile(dumpPath());
     tmux({"send-keys", "-t", "zeb", "PgDn"});
     ASSERT_TRUE(waitFor(
         [&] {
             MachineScreen a, b;
-            return parseDump(before, a) && parseDump(readText(dumpPath()), b) &&
+            return parseDump(before, a) && parseDump(readFile(dumpPath()), b) &&
                 !std::equal(a.cells.begin(), a.cells.begin() + 10 * screenColumns, b.cells.begin(),
                     [](const Cell& x, const Cell& y) { return x.character == y.character; });
         },
@@ -530,9 +524,9 @@ TEST_F(TerminalInTmux, TheTraceNamesThePagesShown)
     startCourse({{}, {"--trace", trace.string()}});
     if (HasFatalFailure()) return;
     tmux({"send-keys", "-t", "zeb", "PgDn"});
-    EXPECT_TRUE(waitFor([&] { return readText(trace).find(" page 2 3\n") != std::string::npos; }, 10s))
-        << readText(trace);
-    EXPECT_NE(readText(trace).find(" page 2 2\n"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return readFile(trace).find(" page 2 3\n") != std::string::npos; }, 10s))
+        << readFile(trace);
+    EXPECT_NE(readFile(trace).find(" page 2 2\n"), std::string::npos);
 }
 
 TEST_F(TerminalInTmux, SmallTerminalShowsANoticeUntilItGrows)
@@ -569,12 +563,12 @@ TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
     EXPECT_NE(notice.find("Make the window larger"), std::string::npos) << notice;
     EXPECT_NE(notice.find("F12 then Q quits."), std::string::npos) << notice;
     // The notice is drawn by the hold, after the last frame and its dump: the dump holds still.
-    const double stopped = dumpTime(readText(dumpPath()));
-    EXPECT_FALSE(waitFor([&] { return dumpTime(readText(dumpPath())) != stopped; }, 2s))
+    const double stopped = dumpTime(readFile(dumpPath()));
+    EXPECT_FALSE(waitFor([&] { return dumpTime(readFile(dumpPath())) != stopped; }, 2s))
         << "a frame was drawn while the terminal was too small";
     tmux({"resize-window", "-t", "zeb", "-x", "100", "-y", "30"});
-    ASSERT_TRUE(waitFor([&] { return dumpTime(readText(dumpPath())) > stopped; }, 15s));
-    EXPECT_LT(dumpTime(readText(dumpPath())) - stopped, 1.2) << "the machine's time went on meanwhile";
+    ASSERT_TRUE(waitFor([&] { return dumpTime(readFile(dumpPath())) > stopped; }, 15s));
+    EXPECT_LT(dumpTime(readFile(dumpPath())) - stopped, 1.2) << "the machine's time went on meanwhile";
     EXPECT_EQ(screenDifference(Colours::direct), "");
 
     // F12 shows its letters over the last row (there is no status line), Esc takes them away, and
@@ -592,7 +586,7 @@ TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
         },
         5s))
         << capture(false);
-    EXPECT_EQ(readText(folder / "state" / "zebprimer" / "place"), "2.2\n");
+    EXPECT_EQ(readFile(folder / "state" / "zebprimer" / "place"), "2.2\n");
 }
 
 // F12 Q quits from the start card too, and gives the terminal back.
@@ -681,7 +675,7 @@ TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
     if (HasFatalFailure()) return;
     kill(programPid, SIGTSTP);
     ASSERT_TRUE(waitFor(
-        [&] { return readText(stopped).find('\n', readText(stopped).find(':')) != std::string::npos; }, 15s));
+        [&] { return readFile(stopped).find('\n', readFile(stopped).find(':')) != std::string::npos; }, 15s));
     EXPECT_TRUE(waitFor([&] { return paneFormat("#{alternate_on} #{wrap_flag}") == "1 0\n"; }, 15s))
         << "taken again on continuing";
     std::string difference;
@@ -692,7 +686,7 @@ TEST_F(TerminalInTmux, StopAndContinueGiveTheTerminalBackAndTakeItAgain)
     const ShellLines lines = shellLines();
     EXPECT_EQ(lines.statuses, std::vector<int>{0});
     EXPECT_EQ(lines.modes[1], lines.modes[0]) << "the mode at the end";
-    std::istringstream whileStopped(readText(stopped));
+    std::istringstream whileStopped(readFile(stopped));
     std::string status, mode;
     std::getline(whileStopped, status);
     std::getline(whileStopped, mode);
@@ -755,7 +749,7 @@ TEST_F(TerminalInTmux, ASlowPrintQueueNeverHoldsTheCourse)
     tmux({"send-keys", "-t", "zeb", "-l", "LLIST"});
     tmux({"send-keys", "-t", "zeb", "Enter"});
     ASSERT_TRUE(waitFor([&] { return fs::exists(queue.received.string() + ".pid"); }, 15s));
-    const pid_t client = std::atoi(readText(queue.received.string() + ".pid").c_str());
+    const pid_t client = std::atoi(readFile(queue.received.string() + ".pid").c_str());
     tmux({"send-keys", "-t", "zeb", "-l", "LIST"});
     tmux({"send-keys", "-t", "zeb", "Enter"});
     EXPECT_TRUE(waitFor([&] { return capture(false).find("40 GOTO 20") != std::string::npos; }, 15s))
@@ -768,8 +762,8 @@ TEST_F(TerminalInTmux, ASlowPrintQueueNeverHoldsTheCourse)
     EXPECT_FALSE(processEnded(client)) << "the run waited for the client";
     std::ofstream(queue.received.string() + ".go").flush();
     EXPECT_TRUE(
-        waitFor([&] { return readText(queue.received).find("40 GOTO 20\r\n") != std::string::npos; }, 15s));
-    EXPECT_EQ(readText(queue.received), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
+        waitFor([&] { return readFile(queue.received).find("40 GOTO 20\r\n") != std::string::npos; }, 15s));
+    EXPECT_EQ(readFile(queue.received), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
 }
 
 TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
@@ -830,8 +824,8 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
     runProgram({"timeout", "10", "env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Caps_Lock"});
-    const bool arrived = waitFor([&] { return readText(keyLog).find("break 58") != std::string::npos; }, 30s);
-    const std::string log = readText(keyLog);
+    const bool arrived = waitFor([&] { return readFile(keyLog).find("break 58") != std::string::npos; }, 30s);
+    const std::string log = readFile(keyLog);
     cleanUp();
     ASSERT_TRUE(arrived) << "key log:\n" << log;
     EXPECT_EQ(log, "make 42\nbreak 42\nmake 58\nbreak 58\n");

@@ -31,6 +31,7 @@
 #include "platform/host/render.h"
 #include "platform/host/window_host.h"
 #include "platform/resident.h"
+#include "read_file.h"
 #include "system_helpers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -219,6 +220,12 @@ public: // the shared checks below drive the fixture
         markChanged(m);
     }
 
+    // Whether the run's trace so far has `what` in it.
+    bool traceShows(const std::string& what)
+    {
+        return test::readFile((folder / "trace.txt").string()).find(what) != std::string::npos;
+    }
+
     std::vector<std::string> keyLines()
     {
         std::ifstream in(folder / "trace.txt");
@@ -385,16 +392,11 @@ TEST_F(WindowHostTest, TheExplorationShowsEachKeyTheWindowGives)
     Options options = windowOptions();
     options.startSection = 3;
     options.startPage = 9;
-    auto traceHas = [&](const std::string& text) {
-        std::ifstream in(folder / "trace.txt");
-        const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return trace.find(text) != std::string::npos;
-    };
     // Each key's page names it on row 15: the next key waits for it.
     ScreenWatch watch;
     watch.sightOf = [](const Machine& machine) { return rowText(machine, 15, 4, 26); };
     const int status = runWindowSession(options, m, watch.session(options), [&] {
-        waitFor([&] { return traceHas("mode 2"); }, 5s);
+        waitFor([&] { return traceShows("mode 2"); }, 5s);
         const std::pair<const char*, std::string> keys[] = {{"Shift_L", "The left Shift key"},
             {"Control_L", "Ctrl"}, {"Alt_L", "Alt"}, {"Caps_Lock", "Caps Lock"},
             {"KP_Up", "Keypad 8, the up arrow"}};
@@ -410,9 +412,9 @@ TEST_F(WindowHostTest, TheExplorationShowsEachKeyTheWindowGives)
     // of the machine changed.
     const std::string heading = rowText(m, 15, 4, 26);
     EXPECT_EQ(heading, "Keypad 8, the up arrow ");
-    EXPECT_TRUE(traceHas("lights 4"));
+    EXPECT_TRUE(traceShows("lights 4"));
     for (const char* make : {"42 make", "29 make", "56 make", "58 make", "72 make"})
-        EXPECT_TRUE(traceHas(make)) << make;
+        EXPECT_TRUE(traceShows(make)) << make;
     EXPECT_EQ(m.bios.shiftFlags & (capsLockBit | numLockBit | scrollLockBit), 0);
 }
 
@@ -524,11 +526,6 @@ TEST_F(WindowHostTest, TypingLessonSeesShiftHeldAndReleased)
     // Page 6 of the typing lesson, Caps Lock on: the letter-case light goes out while Shift is
     // held, and the letter typed then is small; once Shift is let go the light is on again and
     // the next letter is a capital. Each key waits for the page to show the one before.
-    const auto traceShows = [&](const std::string& what) {
-        std::ifstream in(folder / "trace.txt");
-        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return all.find(what) != std::string::npos;
-    };
     const std::string capitals = "  CAPITAL LETTERS  ", small = "   small letters   ";
     Machine m;
     Options options = windowOptions();
@@ -567,11 +564,6 @@ TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
     options.startPage = 9;
     const fs::path printed = folder / "copy.txt";
     options.printer = "file:" + printed.string();
-    const auto traceShows = [&](const std::string& what) {
-        std::ifstream in(folder / "trace.txt");
-        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return all.find(what) != std::string::npos;
-    };
     const auto printedLines = [&] {
         std::ifstream in(printed);
         return static_cast<int>(
@@ -606,11 +598,6 @@ TEST_F(WindowHostTest, FTwelveDRestartsOnTheRestartPage)
     Options options = windowOptions();
     options.startSection = 6;
     options.startPage = 15;
-    const auto traceShows = [&](const std::string& what) {
-        std::ifstream in(folder / "trace.txt");
-        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return all.find(what) != std::string::npos;
-    };
     const int status = runWindowSession(
         options, m,
         [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
