@@ -230,10 +230,16 @@ TEST(PrintQueue, TheEndOfTheRunLeavesTheClientsToFinish)
     EXPECT_TRUE(queue.jobs().empty());
     EXPECT_EQ(printoutStatus(q.m).fate, PrintoutFate::underway);
     std::ofstream(queue.received.string() + ".go").flush();
-    ASSERT_TRUE(test::waitFor([&] { return queue.jobs().size() == 3; }, 20s));
-    std::vector<std::string> jobs = queue.jobs();
-    std::sort(jobs.begin(), jobs.end());
-    EXPECT_EQ(jobs, (std::vector<std::string>{"first\r\n", "second\r\n", "third, not yet ended\r\n"}));
+    const std::vector<std::string> expected = {"first\r\n", "second\r\n", "third, not yet ended\r\n"};
+    std::vector<std::string> jobs;
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            jobs = queue.jobs(); // a job's file is there before its text
+            std::sort(jobs.begin(), jobs.end());
+            return jobs == expected;
+        },
+        20s));
+    EXPECT_EQ(jobs, expected);
 }
 
 TEST(PrintQueue, EndingAPrintoutLeavesTheOtherPrintersAlone)

@@ -471,7 +471,12 @@ wait 0.5
             watch);
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(printoutsWhileRunning, 1u);
-        ASSERT_TRUE(test::waitFor([&] { return queue.jobs().size() == 1; }, std::chrono::seconds(20)));
+        // The client is left at work when the run ends: its file is whole once it has ten lines.
+        const auto whole = [&] {
+            const std::vector<std::string> jobs = queue.jobs();
+            return jobs.size() == 1 && std::count(jobs[0].begin(), jobs[0].end(), '\n') >= 2 * 11;
+        };
+        ASSERT_TRUE(test::waitFor(whole, std::chrono::seconds(20))) << queue.jobs().size();
         const std::string job = queue.jobs()[0];
         EXPECT_EQ(job.rfind("Copying the screen", 0), 0u) << job;
         EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 11); // ten lines and the row after
