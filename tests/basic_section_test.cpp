@@ -404,6 +404,8 @@ press PgDn
 wait 0.5
 expect 1 4 ┌─ VARDEX BASIC is ready
 expect 15 7 VARDEX BASIC Version 1.10
+expect 19 7 LOAD "UFOS"
+expect 20 7 File not found
 type LOAD "CLOCK"
 press Enter
 wait 0.2
@@ -427,6 +429,54 @@ screen
     EXPECT_EQ(count(run.trace, " page 7 7\n"), 1u) << run.trace;
     EXPECT_EQ(count(run.trace, " page 7 6\n"), 2u) << run.trace;
     EXPECT_EQ(run.trace.find(" page 7 5\n"), std::string::npos) << run.trace;
+}
+
+// A right try after a wrong one: the explanation of the wrong one gives way to the page's
+// instruction, and the first PgDn goes on. On page 6 a page key that takes an explanation away
+// leaves the window and the loaded program as they were.
+TEST(BasicSection, TheRightTryAfterAWrongOneTakesTheExplanationAway)
+{
+    const HeadlessResult run = test::runAndKeep("basic_right_after_wrong", basicPage(9), R"(
+wait 0.5
+type 40 GOTO 30
+press Enter
+wait 0.2
+expect 1 4 ┌─ Only 40 GOTO 20
+type 40 GOTO 20
+press Enter
+wait 0.2
+screen
+expect 1 4 ┌─ Change a line of the program
+expect 22 7 Ok
+press PgDn
+wait 0.5
+expect 1 4 ┌─ LIST the changed program
+)");
+    EXPECT_EQ(count(run.trace, " page 7 9\n"), 1u) << run.trace;
+    EXPECT_NE(run.trace.find(" page 7 10\n"), std::string::npos) << run.trace;
+
+    const HeadlessResult six = test::runAndKeep("basic_page_six_kept", basicPage(6), R"(
+wait 0.5
+type LOAD "CLOCK"
+press Enter
+wait 0.2
+type GOTO 20
+press Enter
+wait 0.2
+expect 1 4 ┌─ Not a command here
+press PgDn
+wait 0.5
+expect 1 4 ┌─ VARDEX BASIC is ready
+expect 19 7 LOAD "CLOCK"
+expect 21 7 GOTO 20
+press PgDn
+wait 0.5
+type LIST
+press Enter
+wait 0.5
+screen
+)");
+    EXPECT_TRUE(six.screens.find("40 END") != std::string::npos) << six.screens; // still loaded
 }
 
 TEST(BasicSection, LlistPrintsTheProgramOrGoesOnWithThePrinterOff)

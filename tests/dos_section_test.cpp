@@ -98,14 +98,16 @@ wait 3
 screen
 expect 2 23 1 File(s) copied
 expect 15 54 FRIENDS     ☻☺☻☺☻☺
-expect 16 33 Copying is done.
-expect 20 33 PgDn to go on.
+expect 14 32 Copying is done.
+expect 18 33 COPY *.* B:
+expect 20 33 COPY UFOS.1 B:MOON
 type DIR B:
 press Enter
 wait 0.5
 screen
 )");
-    EXPECT_TRUE(shows(run, "from A:")); // the arrow, during the copy; then the way on in its place
+    // The arrow, during the copy; then, in its place, the steps the page's instruction gave.
+    EXPECT_TRUE(shows(run, "from A:"));
     EXPECT_TRUE(shows(run, "       1  File(s)  8360  bytes free"));
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 12u); // one pass of twelve steps
 }
@@ -399,6 +401,27 @@ screen
     EXPECT_EQ(count(run.screens, "Volume in drive A is ZEB"), 2u); // F1 and F3 both gave DIR
     EXPECT_EQ(run.screens.find("COPY XDIR"), std::string::npos);
     EXPECT_EQ(run.trace.find("Insufficient"), std::string::npos);
+}
+
+// A command that works after a mistake: its outcome takes the explanation's place, and the
+// first PgDn goes on; on another page than the COPY page, a copy ends with the way on.
+TEST(DosSection, ACommandThatWorksAfterAMistakeLetsPgDnGoOn)
+{
+    const HeadlessResult run = runHeadlessScript(dosPage(21), R"(
+wait 0.5
+type XYZ
+press Enter
+wait 0.5
+type COPY UFOS.1 B:
+press Enter
+wait 6
+expect 16 33 Copying is done.
+expect 20 33 PgDn to go on.
+press PgDn
+wait 0.5
+)");
+    ASSERT_EQ(run.status, 0) << run.errors << run.screens;
+    EXPECT_NE(run.trace.find(" page 6 22\n"), std::string::npos) << run.trace;
 }
 
 TEST(DosSection, PageEighteenAfterAMistakeGoesOnWithoutARestart)

@@ -4,6 +4,8 @@
 // the command after the handler returns.
 #include "basic_section.h"
 
+#include <utility>
+
 #include "engine/input_line.h"
 #include "engine/navigation.h"
 #include "engine/pages.h"
@@ -185,9 +187,25 @@ void pageFive(Course& c, BasicState& b)
     dosPrompt(c, b);
 }
 
-void pageSix(Course& c, BasicState& b)
+void continuePractice(Course& c, BasicState& b)
 {
     PracticeState& s = b.practice;
+    advanceLine(c, s);
+    showPracticeCursor(c, s);
+    // From page 11 on a page without a loaded program behaves as if the loop were loaded.
+    if (c.engine.page == 11 && b.previousPageNumber == 10) s.loadedProgram = noProgram;
+    runCommandLoop(c, b);
+}
+
+void pageSix(Course& c, BasicState& b, bool explanationTakenAway)
+{
+    PracticeState& s = b.practice;
+    if (explanationTakenAway) {
+        // Only the explanation goes: the window keeps the learner's lines, the program its place.
+        showPageInstruction(c);
+        continuePractice(c, b);
+        return;
+    }
     s.loadedProgram = noProgram;
     clearInstructionArea(c);
     clearPracticeWindow(c);
@@ -196,16 +214,6 @@ void pageSix(Course& c, BasicState& b)
     s.practiceRow = 19;
     s.practiceColumn = windowLeftColumn;
     showPracticeCursor(c, s);
-    runCommandLoop(c, b);
-}
-
-void continuePractice(Course& c, BasicState& b)
-{
-    PracticeState& s = b.practice;
-    advanceLine(c, s);
-    showPracticeCursor(c, s);
-    // From page 11 on a page without a loaded program behaves as if the loop were loaded.
-    if (c.engine.page == 11 && b.previousPageNumber == 10) s.loadedProgram = noProgram;
     runCommandLoop(c, b);
 }
 
@@ -311,13 +319,14 @@ void basicPracticeSection(Course& c, BasicState& b)
 
 void runBasicPage(Course& c, BasicState& b)
 {
+    const bool explanationTakenAway = std::exchange(b.practice.explanationTakenAway, false);
     switch (c.engine.page) {
     case 1: pageOne(c, b); return;
     case 2: pageTwo(c, b); return;
     case 3: pageThree(c, b); return;
     case 4: pageFour(c, b); return;
     case dosPromptPage: pageFive(c, b); return;
-    case firstPracticePage: pageSix(c, b); return;
+    case firstPracticePage: pageSix(c, b, explanationTakenAway); return;
     case lastPracticePage: pageThirteen(c, b); return;
     case keywordPage: pageFourteen(c); return;
     default:

@@ -32,6 +32,7 @@ struct PracticeState {
     bool insertMode = false;
     int insertColumn = windowLeftColumn;
     bool feedbackShown = false; // an explanation is up: the next page key redraws the page
+    bool explanationTakenAway = false; // a page key only redrew the page (set for one pass)
     int wordPosition = 0; // nextWord's scan position in typedLine, 1-based
     bool continueScan = false;
     int loadedProgram = noProgram;

@@ -15,8 +15,13 @@ namespace zeb {
 
 namespace {
 
+constexpr int firstPracticePage = 6;
+constexpr int lastPracticePage = 13;
 constexpr int practicePage = 5; // the simulated DOS prompt answers with "A>", not "Ok"
 constexpr int notACommandUnit = 30;
+// The instructions of the first and last practice pages; their pages also draw the window.
+constexpr int firstPageInstructionUnit = 14;
+constexpr int lastPageInstructionUnit = 19;
 constexpr char enterCode = 13;
 constexpr char backspaceCode = 8;
 constexpr char escapeCode = 27;
@@ -165,9 +170,11 @@ void runCommandLoop(Course& c, BasicState& b)
         if (s.feedbackShown && e.navCommand == 3) {
             e.page += 1;
             s.feedbackShown = false;
+            s.explanationTakenAway = true;
         } else if (s.feedbackShown && e.navCommand == 1) {
             e.page -= 1;
             s.feedbackShown = false;
+            s.explanationTakenAway = true;
         } else if (e.navCommand != 0) {
             s.feedbackShown = false;
         }
@@ -195,6 +202,12 @@ void readAndExecute(Course& c, BasicState& b)
 void executeTypedLine(Course& c, BasicState& b)
 {
     PracticeState& s = b.practice;
+    // The explanation of the try before is no longer true: the page's instruction comes back,
+    // and this line's outcome (an explanation of its own, or none) takes over from there.
+    if (s.feedbackShown) {
+        showPageInstruction(c);
+        s.feedbackShown = false;
+    }
     if (isBlankLine(s.typedLine)) {
         rejectCommand(c, s);
         return;
@@ -354,6 +367,18 @@ void rejectCommand(Course& c, PracticeState& s)
 void clearInstructionArea(Course& c)
 {
     drawRequest(c, 1, 1, instructionRows, 80, blankUnit, 7, 1);
+}
+
+void showPageInstruction(Course& c)
+{
+    clearInstructionArea(c);
+    if (c.engine.page == firstPracticePage) {
+        showUnit(c, firstPageInstructionUnit);
+    } else if (c.engine.page == lastPracticePage) {
+        showUnit(c, lastPageInstructionUnit);
+    } else {
+        drawPage(c);
+    }
 }
 
 void clearPracticeWindow(Course& c)

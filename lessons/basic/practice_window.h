@@ -65,6 +65,9 @@ void showMessage(Course& c, PracticeState& s, int message);
 void rejectCommand(Course& c, PracticeState& s);
 void clearInstructionArea(Course& c);
 void clearPracticeWindow(Course& c);
+// The current practice page's own instruction in the instruction area, in place of whatever
+// explanation was there; the window below keeps its lines.
+void showPageInstruction(Course& c);
 
 // Overwriting again, with the cursor's usual shape.
 void insertModeOff(Course& c, PracticeState& s);

@@ -35,6 +35,8 @@ constexpr int directionUnitB = 111; // copying from drive B
 constexpr int sameDriveUnitA = 117;
 constexpr int sameDriveUnitB = 116;
 constexpr int copyDoneUnit = 130; // over the arrow, once the copy is done
+constexpr int copyStepsUnit = 131; // the same on the COPY page, with the steps still to take
+constexpr int copyPage = 20;
 
 int listColumnOf(std::string_view drive)
 {
@@ -275,9 +277,9 @@ void copyCommand(Course& c, DosState& dos)
     }
     nextDosLine(c, dos);
     printCountLine(c, copy.copiedCount);
-    // The arrow between the pictures gives way to the next step; the pictures stay until the
-    // next command.
-    showUnit(c, copyDoneUnit);
+    // The arrow between the pictures gives way to the next step (on the COPY page, to the steps
+    // its instruction gave); the pictures stay until the next command.
+    showUnit(c, c.engine.page == copyPage ? copyStepsUnit : copyDoneUnit);
     c.tables.unitNumber = copy.savedUnit;
 }
 

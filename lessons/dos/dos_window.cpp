@@ -121,6 +121,9 @@ void runDosCommand(Course& c, DosState& dos)
     // meanwhile stops the command from running at all.
     pollCommand(c);
     if (c.engine.navCommand != 0) return;
+    // Every command's outcome takes the lower area: an explanation of a mistake before it is
+    // gone, and a page key goes on again at once unless this command was a mistake too.
+    dos.dosErrorShown = 0;
     switch (dos.dosCommandNumber) {
     case emptyCommand: return;
     case dirNumber: dirCommand(c, dos); return;
