@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/course_outline.h"
 #include "platform/machine.h"
 #include "platform/screen_modules.h"
 
@@ -16,6 +17,14 @@ namespace zeb {
 constexpr int sectionCount = 8;
 // The pages of sections 1..8 (section 8 is the closing page).
 constexpr std::array<int, sectionCount> sectionPageCounts = {2, 8, 10, 9, 32, 23, 14, 1};
+static_assert(
+    [] {
+        for (int s = 0; s < sectionCount; ++s) {
+            if (courseOutline[s].pages != sectionPageCounts[s]) return false;
+        }
+        return courseOutline.size() == sectionCount;
+    }(),
+    "the hosts' outline of the course counts the pages the engine has");
 
 // True when page `page` of section `section` exists, so that a start there shows a page.
 constexpr bool pageExists(int section, int page)

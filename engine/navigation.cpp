@@ -143,6 +143,8 @@ void notePage(Course& c)
     if (e.section == e.tracedSection && e.page == e.tracedPage) return;
     e.tracedSection = e.section;
     e.tracedPage = e.page;
+    c.machine.place = {e.section, e.page};
+    markChanged(c.machine);
     traceEvent(c.machine, "page", std::to_string(e.section) + " " + std::to_string(e.page));
 }
 

@@ -22,7 +22,7 @@ void previousPage(EngineState& e);
 void previousSection(EngineState& e);
 // Applies NavCommand by the rules; the caller clears NavCommand afterwards.
 void applyNavCommand(Course& c);
-// Writes "page S P" to the trace when the learner's place has changed.
+// When the learner's place has changed: the machine's place, and "page S P" in the trace.
 void notePage(Course& c);
 
 // The resident module's shared bytes, through the handles read at start-up.

@@ -173,6 +173,13 @@ struct PrinterSettings {
     void (*watch)(Machine& machine) = nullptr;
 };
 
+// Where the course is: the section and page it shows (section 0 while the title plays), as the
+// trace's "page" lines name them. The hosts show it and their course map goes from it.
+struct CoursePlace {
+    int section = 0;
+    int page = 0;
+};
+
 // A key the course waits for that a desktop may keep for itself; the hosts show the F12 key
 // that gives it (F12 D, F12 P, F12 B).
 enum class AwaitedKey { none, ctrlAltDel, printScreen, ctrlBreak };
@@ -214,6 +221,10 @@ struct Machine {
     Host host{};
     // Set by a lesson (with markChanged) while it waits for such a key; none when the wait ends.
     AwaitedKey awaitedKey = AwaitedKey::none;
+    CoursePlace place{}; // written by the course as it moves
+    // The sections the learner has been in, bit s - 1 for section s, in this run and the ones
+    // before it (kept with the place): the hosts mark them as the place moves.
+    uint8_t visitedSections = 0;
     uint64_t generation = 0; // bumped by every visible change; idle polls see none
     uint64_t polledGeneration = 0;
     int idlePolls = 0;

@@ -32,7 +32,7 @@ enum ScanCode : uint8_t {
     deleteScan = 83,
 };
 
-uint8_t sharedByte(Machine& m, int distance)
+uint8_t sharedByte(const Machine& m, int distance)
 {
     return peekByte(m, residentSegment, residentKeyboardEntry - distance);
 }
@@ -98,6 +98,23 @@ bool isPageKey(const Machine& m, const KeyEvent& e)
 }
 
 } // namespace
+
+bool postsNavigationCommands(const Machine& m)
+{
+    return sharedByte(m, modeByte) != 2;
+}
+
+bool postNavigationCommand(Machine& m, uint8_t command)
+{
+    if (!postsNavigationCommands(m) || command < 1 || command > 4) return false;
+    setSharedByte(m, commandByte, command);
+    return true;
+}
+
+bool navigationCommandPending(const Machine& m)
+{
+    return peekByte(m, residentSegment, residentKeyboardEntry - commandByte) != 0;
+}
 
 uint8_t lockStateLights(const Machine& m)
 {

@@ -42,6 +42,15 @@ void residentKeyEvent(Machine& m, const KeyEvent& event);
 // A lock state switched off as the keyboard service would (its light goes out with it); a lock
 // already off stays as it is.
 void switchLockOff(Machine& m, uint8_t flagBit);
+// A navigation command (1 to 4) posted as the filter posts it for a page key, for a host that
+// moves the course by the section keys' commands (its course map). False, and nothing posted,
+// where the filter posts no commands (the key exploration's mode, in which every key is the
+// lesson's).
+bool postNavigationCommand(Machine& m, uint8_t command);
+// False in the key exploration's mode, where the page keys post no commands either.
+bool postsNavigationCommands(const Machine& m);
+// A posted command that the course has not taken yet.
+bool navigationCommandPending(const Machine& m);
 // The lock lights that show the lock states (Caps Lock, Num Lock, Scroll Lock) of the BIOS flags.
 uint8_t lockStateLights(const Machine& m);
 // The shared bytes, read and written through the keyboard entry held in vector 9.

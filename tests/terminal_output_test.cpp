@@ -215,16 +215,23 @@ TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
     const std::string longNotice =
         "Printing to /home/learner/.local/share/zebprimer/printout-20261224-0600.txt";
     const Case cases[] = {
-        {{capsLight, AwaitedKey::none, "", false},
+        {{capsLight, AwaitedKey::none, "", false, ""},
             {"PgDn/PgUp page", "Alt+PgDn/PgUp section", "F12 keys  F12 Q quits"}},
-        {{0, AwaitedKey::ctrlAltDel, "", false}, {"F12 D gives Ctrl+Alt+Del", "F12 Q quits"}},
-        {{0, AwaitedKey::printScreen, "", false}, {"F12 P gives Shift+PrtSc", "F12 Q quits"}},
-        {{0, AwaitedKey::ctrlBreak, longNotice, false},
+        {{0, AwaitedKey::ctrlAltDel, "", false, ""}, {"F12 D gives Ctrl+Alt+Del", "F12 Q quits"}},
+        {{0, AwaitedKey::printScreen, "", false, ""}, {"F12 P gives Shift+PrtSc", "F12 Q quits"}},
+        {{0, AwaitedKey::ctrlBreak, longNotice, false, ""},
             {"F12 B gives Ctrl+Break", "Print...", "F12 Q quits"}},
         // A notice too long for its room loses its middle: the file's name stays.
-        {{0, AwaitedKey::none, longNotice, false}, {"Printing to /home", "...", "0600.txt", "F12 Q quits"}},
-        {{numLight, AwaitedKey::ctrlAltDel, "", true},
-            {"F12 then:  Q quit  B Ctrl+Break  P PrtSc  D Ctrl+Alt+Del  C/N/S locks  Esc back"}},
+        {{0, AwaitedKey::none, longNotice, false, ""},
+            {"Printing to /home", "...", "0600.txt", "F12 Q quits"}},
+        {{numLight, AwaitedKey::ctrlAltDel, "", true, ""},
+            {"F12: Q quit  M map  B Ctrl+Break  P PrtSc  D Ctrl+Alt+Del  C/N/S locks  Esc back"}},
+        // The learner's place comes whole after the lights, before the course's keys and a
+        // notice, which take the room left.
+        {{capsLight, AwaitedKey::none, "", false, "2 Moving \u00B7 page 3 of 8"},
+            {" Scrl  2 Moving \u00B7 page 3 of 8  PgDn/PgUp page", "F12 Q quits"}},
+        {{0, AwaitedKey::none, longNotice, false, "7 BASIC \u00B7 page 14 of 14"},
+            {"7 BASIC \u00B7 page 14 of 14  Print", "...", "F12 Q quits"}},
     };
     for (const Case& c : cases) {
         TerminalFrame frame;

@@ -31,10 +31,10 @@ constexpr std::span<const HostKeyHint> courseKeyWordings[] = {
 constexpr HostKeyHint quitKeys[] = {{"F12", "keys"}, {"F12 Q", "quits"}};
 
 // The letters after F12, shown while F12 waits for one (after the word "F12 then:").
-constexpr HostKeyHint prefixKeys[] = {{"Q", "quit"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
+constexpr HostKeyHint prefixKeys[] = {{"Q", "quit"}, {"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
     {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"Esc", "back"}};
 // The window's: its pictures.
-constexpr HostKeyHint windowPrefixKeys[] = {{"Q", "quit"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
+constexpr HostKeyHint windowPrefixKeys[] = {{"Q", "quit"}, {"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
     {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12/W", "picture"}};
 constexpr std::string_view prefixMenuTitle = "F12 then:";
 

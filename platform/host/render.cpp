@@ -249,6 +249,11 @@ void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& op
     drawStripText(out, font, quitX, textY, quit, colours.text, colours.keys);
     right = quitX - stripGap;
 
+    if (!options.place.empty()) {
+        const std::string place = toCp437(options.place);
+        if (x + stripTextWidth(place) <= right)
+            x = drawStripText(out, font, x, textY, place, colours.keys, colours.keys) + stripGap;
+    }
     const HostKeyHint awaited = awaitedKeyHint(options.awaitedKey);
     if (!awaited.key.empty()) {
         const std::string hint = "{" + std::string(awaited.key) + "} " + std::string(awaited.what);

@@ -1,6 +1,6 @@
 // The screen renderer shared by the window host and by `png` screenshots: draws the machine's
 // 80x25 text screen (cells of 9x16 pixels, 720x400) with its border margin and, optionally, a
-// status strip underneath with the lock lights, the F12 key for a key the course awaits, a
+// status strip underneath with the lock lights, the learner's place, the F12 key for a key the course awaits, a
 // notice, the course's keys and how to quit (or, while F12 waits for its letter, what they do).
 // It relies on the machine record (video memory, lock lights) and on the screen font; it owns
 // no window and keeps no state between frames: blinking comes from the frame counter. A host
@@ -63,6 +63,7 @@ struct RenderOptions {
     std::string notice; // UTF-8 text for the status strip, e.g. the printer file
     AwaitedKey awaitedKey = AwaitedKey::none; // the strip shows the F12 key that gives it
     bool prefixMenu = false; // F12 waits for its letter: the strip shows what the letters do
+    std::string place; // UTF-8, the learner's place: "5 Typing · page 6 of 32"
 };
 
 struct Image {

@@ -62,11 +62,14 @@ void clearRow(TerminalFrame& frame, int row, uint32_t ink, uint32_t paper)
     }
 }
 
+// The letters of F12 on one row of 80 columns: with the whole title when they fit so, else
+// with "F12:" alone before them.
 void putPrefixMenu(TerminalFrame& frame, int row, uint32_t paper)
 {
     int column = 1;
-    putText(frame, row, column, prefixMenuTitle, stripKeys, paper);
-    putText(frame, row, column, "  ", stripText, paper);
+    const bool whole = textLength(prefixMenuTitle) + 2 + hintsLength(prefixKeys) <= screenColumns;
+    putText(frame, row, column, whole ? prefixMenuTitle : std::string_view("F12:"), stripKeys, paper);
+    putText(frame, row, column, whole ? "  " : " ", stripText, paper);
     putHints(frame, row, column, prefixKeys, paper);
 }
 
@@ -134,6 +137,10 @@ void fillStatusLine(TerminalFrame& frame, const StatusLine& line)
     putHints(frame, row, at, quitKeys, stripPaper);
     const int room = quitColumn - 2; // the last column before the gap
 
+    if (!line.place.empty() && column + textLength(line.place) - 1 <= room) {
+        putText(frame, row, column, line.place, stripKeys, stripPaper);
+        column += 2;
+    }
     const HostKeyHint awaited = awaitedKeyHint(line.awaitedKey);
     if (!awaited.key.empty()) {
         putText(frame, row, column, awaited.key, stripKeys, stripPaper);
@@ -234,6 +241,7 @@ std::string startCardSequence(int terminalRows, int terminalColumns)
             "The terminal's own keys are F12 and a letter:",
             "",
             "  F12 then Q    quits",
+            "  F12 then M    the course map: every section, and where you are",
             "  F12 then B    gives Ctrl+Break",
             "  F12 then P    gives Shift+PrtSc",
             "  F12 then D    gives Ctrl+Alt+Del",

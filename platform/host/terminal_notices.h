@@ -16,9 +16,10 @@ struct StatusLine {
     AwaitedKey awaitedKey = AwaitedKey::none;
     std::string notice; // UTF-8
     bool prefixMenu = false; // F12 waits for its letter
+    std::string place; // UTF-8, "5 Typing · page 6 of 32"
 };
 
-// The status line under the grid (row 26): the lock lights, the F12 key for an awaited key, the
+// The status line under the grid (row 26): the lock lights, the learner's place, the F12 key for an awaited key, the
 // notice, the course's keys as far as they fit, and "F12 keys  F12 Q quits" at its right end;
 // while F12 waits, what its letters do instead.
 void fillStatusLine(TerminalFrame& frame, const StatusLine& line);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/host/course_map.h"
 #include "terminal_host.h"
 #include "terminal_notices.h"
 
@@ -46,8 +47,9 @@ void drawScreen(TerminalHost& h, Machine& m, int64_t now)
     const uint32_t frameCounter = frameCounterAt(now);
     TerminalFrame frame = frameOfMachine(m, h.look, frameCounter);
     if (statusLineShown(h)) {
-        fillStatusLine(
-            frame, StatusLine{m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix});
+        fillStatusLine(frame,
+            StatusLine{
+                m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix, placeText(m.place)});
     } else if (h.decoder.f12Prefix) {
         overlayPrefixMenu(frame);
     } else {

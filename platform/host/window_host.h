@@ -50,6 +50,7 @@ struct DrawnPicture {
     std::string notice;
     AwaitedKey awaitedKey = AwaitedKey::none;
     bool prefixMenu = false;
+    std::string place;
 };
 
 struct WindowHost {

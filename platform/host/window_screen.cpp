@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "course_map.h"
 #include "icon.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -148,6 +149,7 @@ RenderOptions currentRenderOptions(const WindowHost& h, const Machine& m)
     o.notice = h.noticeText;
     o.awaitedKey = m.awaitedKey;
     o.prefixMenu = h.hostPrefix;
+    o.place = placeText(m.place);
     return o;
 }
 
@@ -235,7 +237,7 @@ std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
         d.borderColour != v.borderColour;
     const bool stripChanged = o.statusStrip &&
         (whole || d.lockLights != m.ports.lockLights || d.notice != o.notice ||
-            d.awaitedKey != o.awaitedKey || d.prefixMenu != o.prefixMenu);
+            d.awaitedKey != o.awaitedKey || d.prefixMenu != o.prefixMenu || d.place != o.place);
     std::vector<PixelBand> changed;
     if (whole) {
         renderMachine(m, h.font, o, frameCounter, h.image);
@@ -268,6 +270,7 @@ std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
     d.notice = o.notice;
     d.awaitedKey = o.awaitedKey;
     d.prefixMenu = o.prefixMenu;
+    d.place = o.place;
 
     h.drawnGeneration = m.generation;
     h.drawnCursorPhase = frame / cursorBlinkFrames;
