@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <vector>
 
+#include "app/place.h"
 #include "app/session.h"
 #include "platform/host/host_hints.h"
 #include "platform/host/interactive.h"
@@ -61,14 +63,19 @@ int main(int argc, char** argv)
         std::cerr << "zebprimer: " << error << "\n";
         return 2;
     }
+    // ./setup start says so, so that the way back names it rather than the program it ran.
+    const std::string command = zeb::commandAsStarted(argv[0], std::getenv("ZEB_STARTED_AS"));
     const zeb::SessionFunction session = [&](zeb::Machine& m, std::string& message) {
         if (!startNotice.empty()) zeb::hostNotice(m, startNotice);
+        // The sections visited in the runs before this one, for the course map.
+        if (const std::optional<zeb::Place> kept = zeb::loadPlace()) m.visitedSections = kept->visited;
         zeb::Place stoppedAt;
         const int status = zeb::runSession(options, m, message, {}, &stoppedAt);
         if (stoppedAt.section != 0) {
+            stoppedAt.visited = m.visitedSections;
             std::string saveError;
             const std::string line = zeb::savePlace(stoppedAt, saveError)
-                ? std::string(zeb::continueHint)
+                ? zeb::wayBackLine(stoppedAt, command)
                 : "cannot keep your place for --continue: " + saveError;
             message = message.empty() ? line : message + "\nzebprimer: " + line;
         }

@@ -30,11 +30,32 @@ int openFolder(const fs::path& folder)
     return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// "visited 1 2 5": the sections visited, each once, 1 to 8; anything else gives none.
+uint8_t parseVisited(std::string_view line)
+{
+    constexpr std::string_view word = "visited";
+    if (line.substr(0, word.size()) != word) return 0;
+    uint8_t visited = 0;
+    for (size_t at = word.size(); at < line.size(); at += 2) {
+        const char c = at + 1 < line.size() ? line[at + 1] : '\0';
+        if (line[at] != ' ' || c < '1' || c > '8') return 0;
+        visited = static_cast<uint8_t>(visited | (1u << (c - '1')));
+    }
+    return visited;
+}
+
 bool parsePlace(std::string_view text, Place& place)
 {
     int values[2] = {0, 0};
     int part = 0;
     size_t digits = 0;
+    const size_t lineEnd = text.find('\n');
+    if (lineEnd != std::string_view::npos) {
+        std::string_view second = text.substr(lineEnd + 1);
+        if (!second.empty() && second.back() == '\n') second.remove_suffix(1);
+        place.visited = parseVisited(second);
+        text = text.substr(0, lineEnd + 1);
+    }
     for (char c : text) {
         if (c >= '0' && c <= '9' && digits < 4) {
             values[part] = values[part] * 10 + (c - '0');
@@ -49,7 +70,8 @@ bool parsePlace(std::string_view text, Place& place)
         }
     }
     if (part != 1 || digits == 0 || !pageExists(values[0], values[1])) return false;
-    place = {values[0], values[1]};
+    place.section = values[0];
+    place.page = values[1];
     return true;
 }
 
@@ -109,7 +131,7 @@ std::optional<Place> loadPlace()
     const int file = openat(folder, placeFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     close(folder);
     if (file < 0) return std::nullopt;
-    char buffer[32];
+    char buffer[64];
     const ssize_t n = read(file, buffer, sizeof buffer);
     close(file);
     Place place;
@@ -144,7 +166,15 @@ bool savePlace(const Place& place, std::string& error)
         openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool saved = file >= 0;
     if (saved) {
-        saved = writeAll(file, std::to_string(place.section) + "." + std::to_string(place.page) + "\n");
+        std::string text = std::to_string(place.section) + "." + std::to_string(place.page) + "\n";
+        if (place.visited != 0) {
+            text += "visited";
+            for (int section = 1; section <= sectionCount; ++section) {
+                if (place.visited & (1u << (section - 1))) text += " " + std::to_string(section);
+            }
+            text += "\n";
+        }
+        saved = writeAll(file, text);
         saved = fsync(file) == 0 && saved;
         saved = close(file) == 0 && saved;
         saved = saved && renameat(folder, temporary.c_str(), folder, placeFileName) == 0;
@@ -155,6 +185,50 @@ bool savePlace(const Place& place, std::string& error)
     }
     close(folder);
     return saved;
+}
+
+namespace {
+
+// A word the shell reads as it stands; anything else goes in single quotes. Control characters,
+// which would drive the terminal the line is shown on, become '?'.
+std::string shellWord(std::string_view text)
+{
+    std::string shown;
+    bool plain = !text.empty();
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("_-./+:=@%,").find(c) != std::string_view::npos;
+        plain = plain && safe;
+    }
+    if (plain) return shown;
+    std::string quoted = "'";
+    for (char c : shown) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+std::string commandAsStarted(std::string_view program, const char* startedAs)
+{
+    if (startedAs && *startedAs) {
+        std::string command;
+        for (char c : std::string_view(startedAs)) {
+            const auto byte = static_cast<unsigned char>(c);
+            command += byte < 0x20 || byte == 0x7F ? '?' : c;
+        }
+        return command;
+    }
+    if (program.empty()) return "zebprimer";
+    return shellWord(program);
+}
+
+std::string wayBackLine(const Place& place, const std::string& command)
+{
+    if (place.section == sectionCount)
+        return "you have come to the end; " + command + " --continue starts the course again";
+    return "to go on where you stopped: " + command + " --continue";
 }
 
 } // namespace zeb

@@ -85,7 +85,11 @@ void configureMachine(Machine& m, const Options& options)
 bool resolveStartPoint(Options& options, std::string& error, std::string& notice)
 {
     if (options.continueRun) {
-        if (const std::optional<Place> place = loadPlace()) {
+        const std::optional<Place> place = loadPlace();
+        if (place && place->section == sectionCount) {
+            // The learner has come to the end: going on is starting again.
+            notice = "you came to the end last time: the course starts again at the beginning";
+        } else if (place) {
             options.startSection = place->section;
             options.startPage = place->page;
         } else {

@@ -18,8 +18,8 @@ std::string findDataDirectory(const Options& options);
 // must be attached first: the calendar starts at the host's time zero.
 void configureMachine(Machine& m, const Options& options);
 
-// Where the run begins: --continue becomes the kept place (a notice says when there is none and
-// the title plays), and a --start page outside its section is refused: false, with the message,
+// Where the run begins: --continue becomes the kept place (a notice says when there is none, or
+// when the place kept is the closing page, and the title plays), and a --start page outside its section is refused: false, with the message,
 // for exit status 2.
 bool resolveStartPoint(Options& options, std::string& error, std::string& notice);
 

@@ -222,6 +222,65 @@ TEST_F(StartTest, ContinueStartsWhereTheLastRunStopped)
     EXPECT_EQ(run.trace.find("page"), run.trace.find("page 6 12")) << "no page before it";
 }
 
+// The sections visited are kept with the place, as a second line that a reader of the first
+// line alone passes over; a second line that is not theirs gives none, and keeps the place.
+TEST_F(StartTest, TheVisitedSectionsAreKeptWithThePlace)
+{
+    std::string error;
+    ASSERT_TRUE(savePlace({5, 6, 0x93}, error)) << error;
+    EXPECT_EQ(readFile(placeFile()), "5.6\nvisited 1 2 5 8\n");
+    ASSERT_TRUE(loadPlace());
+    EXPECT_EQ(loadPlace()->page, 6);
+    EXPECT_EQ(loadPlace()->visited, 0x93);
+    for (const char* text : {"5.6\nvisited 9\n", "5.6\nvisited\n", "5.6\nseen 1 2\n", "5.6\nvisited 12\n"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(placeFile(), std::ios::trunc) << text;
+        ASSERT_TRUE(loadPlace());
+        EXPECT_EQ(loadPlace()->section, 5);
+        EXPECT_EQ(loadPlace()->visited, 0);
+    }
+}
+
+// Once the learner has come to the end, --continue starts again at the beginning, and the line
+// at the end of that run says so; before, it names the program as it was started.
+TEST_F(StartTest, ContinueAfterTheEndStartsAtTheBeginning)
+{
+    std::string error;
+    ASSERT_TRUE(savePlace({8, 1, 0xFF}, error)) << error;
+    Options options = test::headlessOptions();
+    options.continueRun = true;
+    const HeadlessResult run = runHeadlessScript(options, "wait 1\n");
+    EXPECT_NE(run.errors.find("you came to the end last time: the course starts again at the beginning"),
+        std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.trace.find("page"), std::string::npos) << "the title plays";
+
+    EXPECT_EQ(wayBackLine({8, 1}, "zebprimer"),
+        "you have come to the end; zebprimer --continue starts the course again");
+    EXPECT_EQ(wayBackLine({6, 15}, "./build/zebprimer"),
+        "to go on where you stopped: ./build/zebprimer --continue");
+}
+
+TEST(WayBack, TheCommandIsNamedAsItWasStarted)
+{
+    struct Case {
+        const char* program;
+        const char* startedAs;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"zebprimer", nullptr, "zebprimer"}, // found on PATH
+        {"./build/zebprimer", nullptr, "./build/zebprimer"},
+        {"/usr/local/bin/zebprimer", "", "/usr/local/bin/zebprimer"},
+        {"./build/zebprimer", "./setup start", "./setup start"},
+        {"../zeb primer/build/zebprimer", nullptr, "'../zeb primer/build/zebprimer'"},
+        {"/tmp/it's/zebprimer", nullptr, "'/tmp/it'\\''s/zebprimer'"},
+        {"./zeb\x1b[2Jprimer", nullptr, "'./zeb?[2Jprimer'"}, // nothing that drives the terminal
+        {"./build/zebprimer", "./setup\x1b] start", "./setup?] start"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(commandAsStarted(c.program, c.startedAs), c.command) << c.program;
+}
+
 // A malformed line is named as a failed check names its line, and the run ends with status 2.
 TEST(Script, AMalformedLineIsNamedAsAScriptLine)
 {

@@ -291,6 +291,8 @@ struct PaneRun {
     std::vector<std::string> options; // the program's own
     bool throughShell = false; // between two readings of the terminal's mode
     bool pastTheCard = true; // a key takes the start card away
+    bool statusLine = false; // the status line under the grid, and no start card
+    std::string start = "2.2"; // --start, if any
     // The shell's script; the program and its arguments are $0 and $@.
     std::string shellScript = "stty -g; \"$0\" \"$@\"; echo \"status=$?\"; stty -g; sleep 60";
 };
@@ -362,19 +364,20 @@ protected:
             command.insert(command.end(), {"sh", "-c", run.shellScript});
         }
         command.push_back(programPath().string());
-        for (const char* option :
-            {"--host", "terminal", "--start", "2.2", "--no-status", "--printer", "none"}) {
-            command.push_back(option);
-        }
+        for (const char* option : {"--host", "terminal", "--printer", "none"}) command.push_back(option);
+        if (!run.start.empty()) command.insert(command.end(), {"--start", run.start});
+        if (!run.statusLine) command.push_back("--no-status");
         command.insert(command.end(), run.options.begin(), run.options.end());
         tmux(command);
         panePid = std::atoi(tmux({"display", "-p", "-t", "zeb", "#{pane_pid}"}).c_str());
-        // No status line says how to quit: the start card does, until a key.
-        ASSERT_TRUE(
-            waitFor([&] { return capture(false).find("Press a key to begin.") != std::string::npos; }, 15s))
-            << capture(false);
-        if (!run.pastTheCard) return;
-        tmux({"send-keys", "-t", "zeb", "Space"});
+        if (!run.statusLine) {
+            // No status line says how to quit: the start card does, until a key.
+            ASSERT_TRUE(waitFor(
+                [&] { return capture(false).find("Press a key to begin.") != std::string::npos; }, 15s))
+                << capture(false);
+            if (!run.pastTheCard) return;
+            tmux({"send-keys", "-t", "zeb", "Space"});
+        }
         ASSERT_TRUE(waitFor([&] { return machineShowsSomething(); }, 15s))
             << "the course did not draw; the pane shows:\n"
             << capture(false);
@@ -581,12 +584,75 @@ TEST_F(TerminalInTmux, TheMachineStandsStillWhileTheTerminalIsTooSmall)
     tmux({"send-keys", "-t", "zeb", "F12", "q"});
     EXPECT_TRUE(waitFor(
         [&] {
-            return capture(false).find("to go on where you stopped: zebprimer --continue") !=
-                std::string::npos;
+            return capture(false).find("to go on where you stopped: " + programPath().string() +
+                       " --continue") != std::string::npos;
         },
         5s))
         << capture(false);
-    EXPECT_EQ(readFile(folder / "state" / "zebprimer" / "place"), "2.2\n");
+    EXPECT_EQ(readFile(folder / "state" / "zebprimer" / "place"), "2.2\nvisited 2\n");
+}
+
+// The status line names the learner's place. F12 M puts the course map over the screen, and
+// the machine stands still under it; Esc takes it away with nothing changed; a digit goes to
+// that section's first page by the section keys' commands, through the sections between. The
+// sections visited (not those passed through) are kept with the place, and the next run's map
+// shows them.
+TEST_F(TerminalInTmux, TheCourseMapGoesToASectionAndTheVisitedMarksAreKept)
+{
+    const fs::path trace = folder / "trace.txt";
+    PaneRun run{{"COLORTERM=truecolor"}, {"--trace", trace.string()}};
+    run.statusLine = true;
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    const auto shows = [&](const std::string& text) {
+        return waitFor([&] { return capture(false).find(text) != std::string::npos; }, 10s);
+    };
+    EXPECT_TRUE(shows("2 Moving \u00B7 page 2 of 8")) << capture(false);
+
+    tmux({"send-keys", "-t", "zeb", "F12", "m"});
+    EXPECT_TRUE(shows("2  Moving through the course   8 pages  you are here, page 2")) << capture(false);
+    EXPECT_NE(capture(false).find("3  The special keys           10 pages     "), std::string::npos);
+    std::this_thread::sleep_for(300ms);
+    const double mapUp = dumpTime(readFile(dumpPath()));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(dumpTime(readFile(dumpPath())), mapUp) << "the machine's time went on under the map";
+    tmux({"send-keys", "-t", "zeb", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("Course map") == std::string::npos; }, 5s));
+    EXPECT_EQ(readFile(trace).find(" cmd "), std::string::npos) << "Esc goes back with nothing posted";
+
+    tmux({"send-keys", "-t", "zeb", "F12", "m"});
+    EXPECT_TRUE(shows("Course map"));
+    tmux({"send-keys", "-t", "zeb", "6"});
+    EXPECT_TRUE(waitFor([&] { return readFile(trace).find(" page 6 1\n") != std::string::npos; }, 10s))
+        << readFile(trace);
+    EXPECT_TRUE(shows("6 DOS \u00B7 page 1 of 23")) << capture(false);
+    const std::string way = readFile(trace);
+    for (const char* passed : {" page 3 1\n", " page 4 1\n", " page 5 1\n"})
+        EXPECT_NE(way.find(passed), std::string::npos) << passed;
+    size_t commands = 0;
+    for (size_t at = way.find(" cmd 2\n"); at != std::string::npos; at = way.find(" cmd 2\n", at + 1))
+        ++commands;
+    EXPECT_EQ(commands, 4u) << way;
+
+    tmux({"send-keys", "-t", "zeb", "F12", "m"});
+    EXPECT_TRUE(shows("6  DOS                        23 pages  you are here, page 1")) << capture(false);
+    EXPECT_NE(capture(false).find("2  Moving through the course   8 pages  visited"), std::string::npos);
+    EXPECT_NE(capture(false).find("5  Typing on the keyboard     32 pages     "), std::string::npos)
+        << "only passed through";
+    tmux({"send-keys", "-t", "zeb", "F12", "q"});
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(folder / "state" / "zebprimer" / "place") == "6.1\nvisited 2 6\n"; }, 10s))
+        << readFile(folder / "state" / "zebprimer" / "place");
+
+    PaneRun again{{"COLORTERM=truecolor"}, {"--continue"}};
+    again.statusLine = true;
+    again.start.clear();
+    startCourse(again);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(shows("6 DOS \u00B7 page 1 of 23")) << capture(false);
+    tmux({"send-keys", "-t", "zeb", "F12", "m"});
+    EXPECT_TRUE(shows("6  DOS                        23 pages  you are here, page 1")) << capture(false);
+    EXPECT_NE(capture(false).find("2  Moving through the course   8 pages  visited"), std::string::npos);
 }
 
 // F12 Q quits from the start card too, and gives the terminal back.
@@ -620,7 +686,7 @@ TEST_F(TerminalInTmux, NoSoundDeviceIsOneLineOfOurOwn)
         if (!line.empty()) lines.push_back(line);
     }
     const std::vector<std::string> expected = {"zebprimer: no sound device: the course goes on without sound",
-        "zebprimer: to go on where you stopped: zebprimer --continue", "status=0"};
+        "zebprimer: to go on where you stopped: " + programPath().string() + " --continue", "status=0"};
     EXPECT_EQ(lines, expected);
 }
 

@@ -1,7 +1,7 @@
 // The terminal host's key decoder: legacy and kitty-protocol bytes as the make and break events
 // the keyboard filter gets, as one table. Events are written "+30'a'" (make of scan code 30
 // with the character 'a'), "-81e" (break of extended 81), "~-30" (a made-up break, due a hold
-// time later), "quit", "flags 11", "attributes", "palette", "mode 2026 2".
+// time later), "quit", "map", "flags 11", "attributes", "palette", "mode 2026 2".
 #include <gtest/gtest.h>
 
 #include "platform/host/terminal_input.h"
@@ -27,6 +27,7 @@ std::string describe(const std::vector<InputItem>& items)
             break;
         }
         case InputKind::quit: out += "quit"; break;
+        case InputKind::courseMap: out += "map"; break;
         case InputKind::keyboardFlags: out += "flags " + std::to_string(item.value); break;
         case InputKind::deviceAttributes: out += "attributes"; break;
         case InputKind::paletteColour: out += "palette"; break;
@@ -84,6 +85,7 @@ const Case cases[] = {
     {"F12 S: Scroll Lock", legacy, "\x1b[24~s", "+70 ~-70"},
     {"F12 D: Ctrl+Alt+Del", legacy, "\x1b[24~d", "+29 +56 +83e ~-83e ~-56 ~-29"},
     {"F12 Q: quit", legacy, "\x1b[24~q", "quit"},
+    {"F12 M: the course map, and a digit for it", legacy, "\x1b[24~m6", "map +7'6' ~-7"},
     {"F12 then another key", legacy, "\x1b[24~x", "+45'x' ~-45"},
     // Focus and the answers to the start-up queries.
     {"focus out, nothing held", legacy, "\x1b[O", ""},

@@ -609,6 +609,67 @@ TEST_F(WindowHostTest, FTwelveDRestartsOnTheRestartPage)
     EXPECT_EQ(status, 0);
 }
 
+// F12 M puts the course map over the screen (the learner's section picked out); a digit goes to
+// each section's first page in turn, Esc takes the map away and the page keys are the course's
+// again. Each section chosen is marked as visited.
+TEST_F(WindowHostTest, TheCourseMapGoesToEachSectionAndEscGoesBack)
+{
+    Machine m;
+    Options options = windowOptions();
+    options.sharpScaling = true; // 1:1, to read the map's cells from the picture
+    options.startSection = 2;
+    options.startPage = 3;
+    const auto traceShows = [&](const std::string& what) {
+        std::ifstream in(folder / "trace.txt");
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all.find(what) != std::string::npos;
+    };
+    std::optional<Picture> mapShown;
+    const int status = runWindowSession(
+        options, m,
+        [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return traceShows(" page 2 3"); }, 30s));
+            xdotool({"key", "F12", "m"});
+            xdotool({"key", "F12", "w"});
+            ASSERT_TRUE(waitFor([&] { return onlyPicture().has_value(); }, 5s));
+            mapShown = readPicture(*onlyPicture());
+            xdotool({"key", "Escape"});
+            xdotool({"key", "Next"}); // PgDn: the course's again
+            ASSERT_TRUE(waitFor([&] { return traceShows(" page 2 4"); }, 10s));
+            EXPECT_FALSE(traceShows(" cmd 2")) << "Esc goes back with nothing posted";
+            // The way to a section passes through the ones before it: the last page the
+            // trace names is where it ended.
+            const auto lastPage = [&] {
+                std::ifstream in(folder / "trace.txt");
+                std::string last;
+                for (std::string line; std::getline(in, line);) {
+                    if (const size_t at = line.find(" page "); at != std::string::npos)
+                        last = line.substr(at + 6);
+                }
+                return last;
+            };
+            for (int section : {8, 1, 7, 3, 5, 4, 6, 2}) {
+                xdotool({"key", "F12", "m"});
+                xdotool({"key", std::to_string(section)});
+                EXPECT_TRUE(waitFor([&] { return lastPage() == std::to_string(section) + " 1"; }, 15s))
+                    << section << ": " << lastPage();
+            }
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(m.visitedSections, 0xFF);
+    ASSERT_TRUE(mapShown);
+    // The map's box is light grey; the row of section 2, where the learner is, is black.
+    const int border = RenderOptions{}.borderPixels;
+    auto paper = [&](int row, int column) {
+        return mapShown->at(border + (column - 1) * cellWidthPixels, border + (row - 1) * cellHeightPixels);
+    };
+    EXPECT_EQ(paper(5, 40), 0xAAAAAAu);
+    EXPECT_EQ(paper(6, 40), 0xAAAAAAu) << "section 1";
+    EXPECT_EQ(paper(7, 40), 0x000000u) << "section 2";
+    EXPECT_EQ(paper(8, 40), 0xAAAAAAu) << "section 3";
+}
+
 TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
 {
     expectLargeFourByThreeWindow(*this, 1024);

@@ -89,6 +89,7 @@ void closeCourseMap(CourseMap& map)
 bool chooseSection(CourseMap& map, Machine& m, int section)
 {
     if (!sectionExists(section)) return false;
+    markVisited(map, m); // where the way before this one ended, should no poll have seen it yet
     if (!postsNavigationCommands(m)) {
         map.note = "Here every key is the lesson's: PgDn or PgUp leaves it first.";
         return false;

@@ -1,7 +1,7 @@
 // What the window and the terminal tell the learner in their own words, written once for both:
 // the course's keys, how to quit and what F12 offers, the F12 key for a key the desktop may keep
-// for itself, the way back in next time, and the run without sound. Each host lays these out in
-// its own strip (the window's status strip, the terminal's status line).
+// for itself, and the run without sound. Each host lays these out in its own strip (the
+// window's status strip, the terminal's status line).
 #pragma once
 
 #include <span>
@@ -75,7 +75,6 @@ template <typename Text> Text shortenedInTheMiddle(const Text& text, size_t leng
     return cut + text.substr(text.size() - tail);
 }
 
-constexpr std::string_view continueHint = "to go on where you stopped: zebprimer --continue";
 constexpr std::string_view noSoundLine = "no sound device: the course goes on without sound";
 
 } // namespace zeb

@@ -66,7 +66,8 @@ The machine:
                         how printed characters are written (default utf8)
   --data DIR            the folder of the course's data files
   --start S[.P]         skip the title and begin at page P of section S
-  --continue            begin where you stopped last time (as --start does)
+  --continue            begin where you stopped last time (as --start does); once
+                        you have come to the end, at the beginning again
 
 The window:
   --aspect 4:3|square   keep a 4:3 picture (default) or square pixels
@@ -89,6 +90,9 @@ Host keys (window and terminal):
   F12 then C            Caps Lock        F12 then N   Num Lock
   F12 then S            Scroll Lock      F12 then D   Ctrl+Alt+Del
   F12 then Q            quit
+  F12 then M            the course map: the sections, their pages, where you are
+                        and where you have been; 1 to 8 goes to the first page of
+                        that section, Esc back (the course stands still meanwhile)
   F12 then F12          a picture of the screen (window), into your pictures folder
   F12 then W            a picture of the window as shown, into your pictures folder
 )";

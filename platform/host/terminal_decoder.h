@@ -33,6 +33,7 @@ enum ScanCode : uint8_t {
     cScan = 46,
     bScan = 48,
     nScan = 49,
+    mScan = 50,
     rightShiftScan = 54,
     printScreenScan = 55,
     altScan = 56,

@@ -319,7 +319,10 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
         readInput(h, m, now);
         h.lastInputNanos = now;
     }
+    holdForCourseMap(h, m);
+    now = realtimeNanos(h.clock);
     giveDueBreaks(h, m, now);
+    driveCourseMap(h.courseMap, m, now);
     const bool speakerChanged = audioPoll(m, h.audio, now);
     if (h.outputBroken) throw RunEnded{128 + SIGHUP};
     updateScreen(h, m, now, idle);

@@ -1,8 +1,8 @@
 // The terminal host's record and the operations its files share: terminal_host.cpp (set-up,
 // the signals' flags, the poll, the run), terminal_signals.cpp (the handlers), terminal_keys.cpp
-// (the terminal's bytes to the machine's key events) and terminal_screen.cpp (the frames, and
-// the machine standing still while the host shows a screen of its own). Only the terminal host
-// includes this.
+// (the terminal's bytes to the machine's key events), terminal_screen.cpp (the frames, and
+// the machine standing still while the host shows a screen of its own) and terminal_map.cpp
+// (the course map's keys while it is up). Only the terminal host includes this.
 #pragma once
 
 #include <termios.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host/audio.h"
+#include "platform/host/course_map.h"
 #include "platform/host/realtime.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_output.h"
@@ -75,6 +76,7 @@ struct TerminalHost {
     RealtimeClock clock{};
     AudioDevice audio;
     int wakePipe[2] = {-1, -1}; // the audio thread and the signal handlers wake the wait
+    CourseMap courseMap; // F12 M
     std::string statusNotice;
     std::vector<std::string> notices; // repeated on standard error at the end
     std::string resetSequence;
@@ -112,5 +114,9 @@ void updateScreen(TerminalHost& h, Machine& m, int64_t now, bool beforeSleep);
 int64_t nextBlinkNanos(const TerminalHost& h, const Machine& m, int64_t now);
 // While the terminal is too small or the start card is up, the machine stands still here.
 void holdMachine(TerminalHost& h, Machine& m);
+
+// terminal_map.cpp
+// While the course map is up, the machine stands still here and the map takes the keys.
+void holdForCourseMap(TerminalHost& h, Machine& m);
 
 } // namespace zeb

@@ -27,6 +27,7 @@ constexpr int kittyRequiredFlags = 1 | 2 | 8;
 enum class InputKind {
     key, // `event`; afterHold: a made-up break, due a hold time after the makes
     quit, // F12 then Q
+    courseMap, // F12 then M: the course map, up or away
     keyboardFlags, // CSI ? flags u: the terminal speaks the kitty protocol (`value`)
     deviceAttributes, // CSI ? ... c: the answer to the primary device attributes query
     paletteColour, // OSC 4 answer: the terminal takes palette entries

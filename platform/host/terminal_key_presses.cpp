@@ -39,6 +39,7 @@ bool runPrefixCommand(const KeyEvent& k, std::vector<InputItem>& out)
     case sScan: pushStroke(out, {key(scrollLockScan)}); return true;
     case dScan: pushStroke(out, {key(ctrlScan), key(altScan), key(deleteScan, true)}); return true;
     case qScan: out.push_back(InputItem{InputKind::quit}); return true;
+    case mScan: out.push_back(InputItem{InputKind::courseMap}); return true;
     case escScan: return true; // Esc takes the prefix back
     default: return false;
     }

@@ -25,8 +25,15 @@ void giveKey(TerminalHost& h, Machine& m, const KeyEvent& e)
 
 void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& items, int64_t now)
 {
-    for (const InputItem& item : items) {
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const InputItem& item = *it;
         if (item.kind == InputKind::quit) throw RunEnded{0};
+        if (item.kind == InputKind::courseMap) {
+            // The map is up: what was typed after F12 M is the map's (holdForCourseMap).
+            openCourseMap(h.courseMap);
+            h.typedAhead.insert(h.typedAhead.begin(), it + 1, items.end());
+            return;
+        }
         if (item.kind != InputKind::key) continue; // late answers to the start-up queries
         if (item.afterHold) {
             h.dueBreaks.push_back({now + strokeHoldNanos, item.event});

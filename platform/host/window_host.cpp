@@ -66,6 +66,31 @@ void pumpEvents(WindowHost& h, Machine& m, int64_t now)
     giveCommandBreaks(h, m, now);
 }
 
+// While the course map is up the machine stands still: its clock, its waits and the speaker
+// stop, and the window shows the map over the screen until a digit or Esc takes it away.
+void holdForCourseMap(WindowHost& h, Machine& m)
+{
+    if (!h.courseMap.shown) return;
+    releaseAllKeys(h, m); // keys held now would stay down for ever
+    pauseRealtimeClock(h.clock);
+    pauseAudio(h.audio, true);
+    while (h.courseMap.shown) {
+        const int64_t now = realtimeNanos(h.clock);
+        // The map's keys see the screen with the map too: a picture of the window (F12 W)
+        // shows it as it is.
+        const ScreenWithMap lent(m, h.courseMap);
+        drawNow(h, m, now);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, longestWaitMillis)) {
+            handleEvent(h, m, event, now);
+            pumpEvents(h, m, now);
+        }
+    }
+    resumeRealtimeClock(h.clock);
+    pauseAudio(h.audio, false);
+    h.presentWanted = true;
+}
+
 void windowPoll(void* self, Machine& m, int idlePolls)
 {
     auto& h = *static_cast<WindowHost*>(self);
@@ -76,6 +101,9 @@ void windowPoll(void* self, Machine& m, int idlePolls)
         pumpEvents(h, m, now);
         h.nextPumpNanos = now + pumpIntervalNanos;
     }
+    holdForCourseMap(h, m);
+    now = realtimeNanos(h.clock);
+    driveCourseMap(h.courseMap, m, now);
     drawIfDue(h, m, now, idle);
     if (!idle) return;
     // The course only spins: sleep until something it could see may have changed.

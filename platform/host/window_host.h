@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "course_map.h"
 #include "font.h"
 #include "options.h"
 #include "platform/resident.h"
@@ -98,6 +99,7 @@ struct WindowHost {
     bool rightAltHeld = false; // the learner holds Right Alt
     bool rightAltSent = false; // the machine has Right Alt down
     bool hostPrefix = false; // F12 was pressed: the next key is a host command
+    CourseMap courseMap; // F12 M
     bool fullscreen = false;
     std::string noticeText;
 
@@ -140,5 +142,7 @@ void flushPendingKey(WindowHost& h, Machine& m);
 void giveCommandBreaks(WindowHost& h, Machine& m, int64_t now);
 // Keys held when the window loses the keyboard would stay down for ever: they are let go.
 void releaseAllKeys(WindowHost& h, Machine& m);
+// A key pressed while the course map is up: a digit 1 to 8 goes to that section, Esc back.
+void handleMapKey(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key);
 
 } // namespace zeb

@@ -4,7 +4,8 @@
 // the case of letters, as they would on the machine). Right Alt is Alt, except when it types a
 // character (AltGr): the machine then sees it released for that key. F11 and F12 are the host's
 // own: F11 (or Alt+Enter) toggles full screen, F12 and a letter gives the keys a desktop keeps
-// for itself (the strip shows the letters while F12 waits for one).
+// for itself (the strip shows the letters while F12 waits for one), and F12 M the course map,
+// which takes the keys while it is up.
 //
 // The keypad types what the machine's own Num Lock says, whatever the desktop's Num Lock is.
 #include <cctype>
@@ -181,6 +182,13 @@ void runHostCommand(WindowHost& h, Machine& m, SDL_Keycode key, int64_t now)
     case SDLK_s: tapKeys(h, m, {KeyEvent{70, false, false, -1}}, now); break;
     case SDLK_d: tapKeys(h, m, {ctrlMake, altMake, KeyEvent{83, true, false, -1}}, now); break;
     case SDLK_q: throw RunEnded{0};
+    case SDLK_m: // the map, or away with it
+        if (h.courseMap.shown) {
+            closeCourseMap(h.courseMap);
+        } else {
+            openCourseMap(h.courseMap);
+        }
+        break;
     case SDLK_F12: savePicture(h, m, false); break;
     case SDLK_w: savePicture(h, m, true); break;
     default: break; // Esc or any other key: nothing
@@ -268,6 +276,11 @@ void handleKeyDown(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key, int6
         if (!repeat) runHostCommand(h, m, key.keysym.sym, now);
         return;
     }
+    if (h.courseMap.shown && code != SDL_SCANCODE_F12) {
+        if (!repeat) handleMapKey(h, m, key);
+        h.swallowText = true;
+        return;
+    }
     if (code == SDL_SCANCODE_F12) {
         if (!repeat) {
             h.hostPrefix = true;
@@ -318,6 +331,23 @@ void handleKeyUp(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key)
         return;
     }
     deliver(h, m, released(h.madeAs[code]));
+}
+
+void handleMapKey(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key)
+{
+    const SDL_Scancode code = key.keysym.scancode;
+    if (code == SDL_SCANCODE_ESCAPE) {
+        closeCourseMap(h.courseMap);
+        return;
+    }
+    constexpr SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+        SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8};
+    constexpr SDL_Scancode keypad[] = {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3,
+        SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8};
+    for (int section = 1; section <= 8; ++section) {
+        if (code == digits[section - 1] || code == keypad[section - 1])
+            chooseSection(h.courseMap, m, section);
+    }
 }
 
 void releaseAllKeys(WindowHost& h, Machine& m)
