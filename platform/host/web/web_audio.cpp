@@ -1,0 +1,104 @@
+// The page's audio device: the speaker's timeline (audio_timeline.cpp) rendered on the course's
+// thread in chunks, a little ahead of the page's audio clock, each chunk that is not silence
+// handed to Web Audio to start at its exact frame. The timeline's sample 0 plays at the audio
+// clock's frame audioStartFrame, so every tone keeps its length to the sample. A page that falls
+// behind (a throttled tab) drops what it could not play in time, rather than play it late.
+//
+// A browser lets a page sound only after a gesture: the page asks for the device at its first
+// key or click (zebPageSound), and until then the speaker runs on the clock, in silence.
+#include <algorithm>
+
+#include "web_host.h"
+#include "web_page.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int chunkFrames = 1024; // 21 ms at 48 kHz
+constexpr int leadChunks = 3; // rendered ahead of the audio clock
+constexpr int refillChunks = 2; // the host wakes to render when less than this is ahead
+
+bool chunkIsSilent(const std::vector<float>& chunk)
+{
+    return std::all_of(chunk.begin(), chunk.end(), [](float sample) { return sample == 0; });
+}
+
+} // namespace
+
+bool openAudio(Machine& m, const AudioSettings& settings, AudioDevice& device)
+{
+    closeAudio(device);
+    device.error.clear();
+    const int rate = pageAudioStart();
+    if (rate <= 0) {
+        device.error = "no sound: this browser has no Web Audio";
+        return false;
+    }
+    AudioSettings timeline = settings;
+    timeline.sampleRate = rate;
+    timeline.bufferFrames = chunkFrames;
+    startAudioTimeline(m, timeline, device);
+    device.deviceId = 1;
+    return true;
+}
+
+void closeAudio(AudioDevice& device)
+{
+    if (device.deviceId != 0) pageAudioStop();
+    device.deviceId = 0;
+    stopAudioTimeline(device);
+}
+
+void pauseAudio(AudioDevice&, bool)
+{
+    // The page's machine never stands still: nothing to hold.
+}
+
+void startPageSound(WebHost& h, Machine& m)
+{
+    AudioSettings settings;
+    settings.volume = h.options.volume;
+    if (!openAudio(m, settings, h.audio)) {
+        h.soundRefused = true;
+        hostNotice(m, h.audio.error);
+        return;
+    }
+    // Sound joins in time with the course: the timeline starts now, with what is queued now.
+    h.audioStartFrame = static_cast<int64_t>(pageAudioFrame()) + chunkFrames;
+    h.audioRenderedFrames = 0;
+    h.audioChunk.assign(chunkFrames, 0.0f);
+}
+
+void pumpPageSound(WebHost& h, Machine& m)
+{
+    if (!audioIsOpen(h.audio)) return;
+    if (!pageAudioRunning()) {
+        // The browser stopped the page's audio: the speaker goes back to the clock.
+        closeAudio(h.audio);
+        h.soundWanted = false;
+        hostNotice(m, "the browser stopped the sound: click or press a key for sound");
+        return;
+    }
+    const auto clockFrame = static_cast<int64_t>(pageAudioFrame());
+    while (h.audioStartFrame + h.audioRenderedFrames < clockFrame + leadChunks * chunkFrames) {
+        renderAudio(h.audio, h.audioChunk.data(), chunkFrames);
+        const int64_t at = h.audioStartFrame + h.audioRenderedFrames;
+        h.audioRenderedFrames += chunkFrames;
+        if (at < clockFrame || chunkIsSilent(h.audioChunk)) continue;
+        pageAudioPlay(h.audioChunk.data(), chunkFrames, static_cast<double>(at));
+        ++h.chunksScheduled;
+    }
+}
+
+int64_t pageSoundWakeNanos(const WebHost& h, int64_t now)
+{
+    if (!audioIsOpen(h.audio)) return INT64_MAX;
+    const int rate = audioTimelineSettings(h.audio).sampleRate;
+    const auto clockFrame = static_cast<int64_t>(pageAudioFrame());
+    const int64_t ahead = h.audioStartFrame + h.audioRenderedFrames - clockFrame;
+    const int64_t spare = std::max<int64_t>(0, ahead - refillChunks * chunkFrames);
+    return now + spare * 1'000'000'000 / rate;
+}
+
+} // namespace zeb

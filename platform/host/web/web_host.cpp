@@ -1,0 +1,124 @@
+// The web page's host: the course's polls land in webPoll. While the course is busy, the page
+// gets its turn at least every few milliseconds (keys, drawing, the audio clock); once the course
+// only spins, the host waits in the page's event loop until the next tick, the next blink phase
+// or frame, the next audio chunk or a key, whichever comes first, so that an idle page costs
+// next to nothing. The machine's clock is the page's monotonic clock.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/host/host_hints.h"
+#include "platform/host/trace_writer.h"
+#include "web_host.h"
+#include "web_page.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int64_t busyYieldNanos = 8'000'000; // a busy course lets the page in this often
+constexpr int longestWaitMillis = 250;
+constexpr const char* printerNotice = "Printer output: the printer panel below the screen";
+
+WebHost* pageHost = nullptr; // the host of the run in progress, for the page's calls
+
+void takeRequests(WebHost& h, Machine& m, int64_t now)
+{
+    if (h.restartWanted) throw RunEnded{0};
+    takePageKeys(h, m, now);
+    if (h.soundWanted && !audioIsOpen(h.audio) && !h.soundRefused) startPageSound(h, m);
+    runPageScript(h, m, now);
+}
+
+// Everything that may have changed at `now`; true when the speaker's state changed.
+bool catchUp(WebHost& h, Machine& m, int64_t now)
+{
+    takeRequests(h, m, now);
+    pumpPageSound(h, m);
+    const bool speakerChanged = audioPoll(m, h.audio, now);
+    giveCommandBreaks(h, m, now);
+    drawIfDue(h, m, now);
+    return speakerChanged;
+}
+
+void webPoll(void* self, Machine& m, int idlePolls)
+{
+    auto& h = *static_cast<WebHost*>(self);
+    int64_t now = realtimeNanos(h.clock);
+    const bool speakerChanged = catchUp(h, m, now);
+    const bool idle = idlePolls >= idlePollsBeforeSleep && !speakerChanged;
+    if (!idle) {
+        if (now - h.lastYieldNanos < busyYieldNanos) return;
+        pageWait(0);
+        h.lastYieldNanos = realtimeNanos(h.clock);
+        return;
+    }
+    int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
+    wake = std::min(wake, nextFrameNanos(h, m, now));
+    wake = std::min(wake, pageSoundWakeNanos(h, now));
+    wake = std::min(wake, commandBreaksWakeNanos(h, m, now));
+    wake = std::min(wake, pageScriptWakeNanos(h, now));
+    pageWait(waitMillis(now, wake, longestWaitMillis));
+    now = realtimeNanos(h.clock);
+    h.lastYieldNanos = now;
+    catchUp(h, m, now);
+}
+
+int64_t webNow(void* self)
+{
+    return realtimeNanos(static_cast<WebHost*>(self)->clock);
+}
+
+void webTrace(void* self, std::string_view kind, std::string_view arguments)
+{
+    auto& h = *static_cast<WebHost*>(self);
+    std::string line = traceLine(realtimeNanos(h.clock), kind, arguments);
+    line.pop_back();
+    pageTrace(line.c_str());
+    // The place is kept as the learner goes: a tab is closed without a word to the course.
+    int section = 0, page = 0;
+    if (kind == "page" && std::sscanf(std::string(arguments).c_str(), "%d %d", &section, &page) == 2 &&
+        section != 0)
+        pageKeepPlace(section, page);
+}
+
+void webNotice(void* self, std::string_view text)
+{
+    auto& h = *static_cast<WebHost*>(self);
+    h.noticeText = std::string(text);
+    std::fprintf(stderr, "zebprimer: %s\n", h.noticeText.c_str());
+}
+
+void webPrintout(void* self, std::string_view text)
+{
+    auto& h = *static_cast<WebHost*>(self);
+    pagePrintout(std::string(text).c_str());
+    if (h.printouts++ == 0) h.noticeText = printerNotice;
+}
+
+} // namespace
+
+WebHost* activeWebHost()
+{
+    return pageHost;
+}
+
+void attachWebHost(Machine& m, WebHost& h)
+{
+    pageHost = &h;
+    startRealtimeClock(h.clock);
+    h.renderOptions.phosphor = h.options.phosphor;
+    h.renderOptions.statusStrip = false; // the page draws the strip
+    h.renderOptions.borderPixels = 0; // and the border around the canvas
+    m.host = Host{&h, webPoll, webNow, webTrace, webNotice, webPrintout};
+}
+
+void detachWebHost(Machine& m, WebHost& h)
+{
+    if (pageHost == &h) pageHost = nullptr;
+    closeAudio(h.audio);
+    m.host = Host{};
+}
+
+} // namespace zeb

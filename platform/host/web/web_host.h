@@ -1,0 +1,142 @@
+// The web page's host: the course compiled to WebAssembly, its screen in a canvas, its keys from
+// the page's keyboard events, its speaker through Web Audio and its printer in a panel of the page.
+// The files: web_host.cpp (the poll, the clock, the trace and the notices), web_keys.cpp (key
+// codes to make and break codes, the F12 commands), web_screen.cpp (the canvas, the text copy and
+// the strip), web_audio.cpp (the audio device of the page), web_options.cpp (the address's
+// options), web_script.cpp (scripts played on the machine's clock) and web_main.cpp (the run and
+// its restarts). The page's side is in web/page.js; the two talk through web_page.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/audio.h"
+#include "platform/host/font.h"
+#include "platform/host/options.h"
+#include "platform/host/realtime.h"
+#include "platform/host/render.h"
+#include "platform/host/script.h"
+#include "platform/resident.h"
+
+namespace zeb {
+
+// One key event of the page: KeyboardEvent.code, and the character its key typed (-1: none, or
+// the machine's layout decides).
+struct PageKey {
+    std::string code;
+    bool down = false;
+    bool repeat = false;
+    int character = -1;
+    bool alt = false;
+    bool ctrl = false;
+    bool altGraph = false; // the character was typed with AltGr
+};
+
+// What the canvas, the text copy and the strip show, to find what the next frame draws again.
+struct PageScreen {
+    bool valid = false;
+    std::array<Cell, screenRows * screenColumns> cells{};
+    bool blinkEnabled = true;
+    bool monochrome = false;
+    int borderColour = -1;
+    bool charactersShown = true;
+    bool cursorDrawn = false;
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int cursorStartLine = 0;
+    int cursorStopLine = 0;
+    std::string strip; // the strip's contents as last sent
+};
+
+// A script played on the machine's clock (web_script.cpp): its steps, the keys it has
+// scheduled, and the screens it printed, as the headless host prints them.
+struct PageScript {
+    bool active = false;
+    std::vector<ScriptStep> steps;
+    size_t nextStep = 0;
+    int64_t stepReadyNanos = 0;
+    std::deque<std::pair<int64_t, KeyEvent>> pendingKeys;
+    int64_t untilDeadlineNanos = -1;
+    std::string output;
+    int failures = 0;
+};
+
+struct WebHost {
+    Options options{};
+    RealtimeClock clock{};
+    Font font{};
+    RenderOptions renderOptions{};
+    Image image{};
+    std::vector<uint8_t> rgba; // rows converted for the canvas
+    PageScreen shown{};
+    uint64_t drawnGeneration = 0;
+    int64_t lastFrameNanos = -1'000'000'000;
+    int64_t lastYieldNanos = 0;
+    std::string noticeText;
+
+    // Keys.
+    std::deque<PageKey> keys; // from the page, taken at the next poll
+    std::vector<std::string> downCodes; // keys whose make the machine has had
+    std::vector<KeyEvent> downMakes; // ... and the make it had
+    bool hostPrefix = false; // F12 was pressed: the next key is a command of the page
+    bool rightAltHeld = false;
+    bool rightAltSent = false;
+    std::vector<KeyEvent> commandBreaks;
+    int64_t commandBreaksNanos = 0;
+    bool releaseAll = false; // the page lost the keys
+
+    // Sound: the device opens at the page's first gesture.
+    AudioDevice audio;
+    bool soundWanted = false; // the page has had its gesture
+    bool soundRefused = false; // the page cannot play sound
+    int64_t audioStartFrame = 0; // the audio clock's frame of the timeline's first sample
+    int64_t audioRenderedFrames = 0;
+    std::vector<float> audioChunk;
+    uint64_t chunksScheduled = 0;
+
+    // Printing.
+    int printouts = 0;
+
+    // Restarting at another place (the page's "Go on where you stopped").
+    bool restartWanted = false;
+    int restartSection = 0;
+    int restartPage = 1;
+
+    PageScript script{};
+};
+
+// web_host.cpp: the one host of the page, for the functions the page calls.
+WebHost* activeWebHost();
+void attachWebHost(Machine& m, WebHost& h);
+void detachWebHost(Machine& m, WebHost& h);
+
+// web_screen.cpp
+void loadPageFont(WebHost& h, const Machine& m);
+// Draws what changed since the last frame, when a frame is due; the text copy and the strip too.
+void drawIfDue(WebHost& h, Machine& m, int64_t now);
+// When the picture next has to change if nothing else happens (INT64_MAX: never).
+int64_t nextFrameNanos(const WebHost& h, const Machine& m, int64_t now);
+
+// web_keys.cpp
+void takePageKeys(WebHost& h, Machine& m, int64_t now);
+void giveCommandBreaks(WebHost& h, Machine& m, int64_t now);
+int64_t commandBreaksWakeNanos(const WebHost& h, const Machine& m, int64_t now);
+
+// web_audio.cpp: the timeline's samples rendered ahead of the page's audio clock.
+void startPageSound(WebHost& h, Machine& m);
+void pumpPageSound(WebHost& h, Machine& m);
+int64_t pageSoundWakeNanos(const WebHost& h, int64_t now);
+
+// web_options.cpp: "start=5.6", "display=mono", ... into the options; false with a message for
+// the page.
+bool parsePageOptions(const std::vector<std::string>& pairs, Options& options, std::string& error);
+
+// web_script.cpp
+bool startPageScript(WebHost& h, const std::string& text, std::string& error);
+void runPageScript(WebHost& h, Machine& m, int64_t now);
+int64_t pageScriptWakeNanos(const WebHost& h, int64_t now);
+
+} // namespace zeb

@@ -1,0 +1,52 @@
+// The page's side as the host calls it: functions of web/page.js (the object Module.page), and
+// the functions the page calls in the host. Defined in web_page.cpp.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The canvas: `height` pixel rows from row `y` of the 720x400 screen, 4 bytes (RGBA) a pixel.
+void pageDrawRows(const uint8_t* rgba, int y, int height);
+// The border around the screen, 0xRRGGBB.
+void pageSetBorder(int rgb);
+// The 25 rows of the screen as text, one line each (UTF-8).
+void pageSetScreenText(const char* utf8);
+// The strip: the lock lights (LightBits), then its left part and its keys part as markup
+// ("{KEY} what": key names between braces).
+void pageSetStrip(int lights, const char* left, const char* keys);
+void pageTrace(const char* line);
+void pageKeepPlace(int section, int page);
+void pagePrintout(const char* text);
+void pageSavePicture();
+// Web Audio: starts (or resumes) the page's audio; its sample rate, 0 when it has none.
+int pageAudioStart();
+// The audio clock's frame now, and whether it runs.
+double pageAudioFrame();
+int pageAudioRunning();
+// Plays `frames` samples from the audio clock's frame `atFrame` on.
+void pageAudioPlay(const float* samples, int frames, double atFrame);
+void pageAudioStop();
+// The address's options were refused: the message, and the course does not start.
+void pageRefuse(const char* message);
+void pageEnded(int status, const char* message);
+void pageScriptDone(const char* output, int failures);
+// Gives the page's event loop its turn: back after `millis` ms, or at once when a key, a click or
+// a call of the page comes first. 0: only the events already waiting.
+void pageWait(int millis);
+
+// Called by the page.
+void zebPageKey(const char* code, int down, int repeat, int character, int flags);
+void zebPageReleaseKeys();
+void zebPageSound();
+void zebPageRestart(int section, int page);
+int zebPageScript(const char* text);
+double zebPageMachineSeconds();
+}
+
+namespace zeb {
+
+// zebPageKey's flags.
+enum PageKeyFlags { pageKeyAlt = 1, pageKeyCtrl = 2, pageKeyAltGraph = 4 };
+
+} // namespace zeb

@@ -1,0 +1,219 @@
+// The page's picture: the project's renderer draws the rows of the screen that changed (cells, the
+// cursor, blinking characters at their phase) into a 720x400 image, and only those rows go to
+// the canvas, at most 70 times a second; the text copy follows the cells, and the strip is sent
+// when what it says changes. The page scales the canvas to 4:3 and to its room.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "platform/host/headless.h"
+#include "platform/host/host_hints.h"
+#include "platform/settings.h"
+#include "web_host.h"
+#include "web_page.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr int64_t nanosPerSecond = 1'000'000'000;
+constexpr HostKeyHint pagePrefixKeys[] = {{"B", "Ctrl+Break"}, {"P", "PrtSc"}, {"D", "Ctrl+Alt+Del"},
+    {"C/N/S", "locks"}, {"F12", "picture"}, {"Esc", "back"}};
+constexpr HostKeyHint pageQuitKeys[] = {{"F12", "keys"}};
+
+int64_t frameOf(int64_t nanos)
+{
+    return nanos * framesPerSecond / nanosPerSecond;
+}
+
+int64_t frameStartNanos(int64_t frame)
+{
+    return (frame * nanosPerSecond + framesPerSecond - 1) / framesPerSecond;
+}
+
+bool anyCellBlinks(const Machine& m)
+{
+    if (!m.video.blinkEnabled) return false;
+    return std::any_of(
+        m.video.cells.begin(), m.video.cells.end(), [](const Cell& c) { return (c.attribute & 0x80) != 0; });
+}
+
+bool cursorOnScreen(const VideoState& v)
+{
+    return v.cursorRow >= 1 && v.cursorRow <= screenRows && v.cursorColumn >= 1 &&
+        v.cursorColumn <= screenColumns;
+}
+
+// The rows that look different now from what the canvas shows: [first, last], first > last
+// for none.
+void changedRows(
+    const PageScreen& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last)
+{
+    first = screenRows + 1;
+    last = 0;
+    auto mark = [&](int row) {
+        if (row < 1 || row > screenRows) return;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    };
+    const bool phaseChanged = charactersShown != shown.charactersShown && m.video.blinkEnabled;
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& now = cellAt(m, row, column);
+            const Cell& was = shown.cells[(row - 1) * screenColumns + (column - 1)];
+            if (now.character != was.character || now.attribute != was.attribute ||
+                (phaseChanged && (now.attribute & 0x80) != 0)) {
+                mark(row);
+                break;
+            }
+        }
+    }
+    const VideoState& v = m.video;
+    if (cursorDrawn != shown.cursorDrawn || v.cursorRow != shown.cursorRow ||
+        v.cursorColumn != shown.cursorColumn || v.cursorStartLine != shown.cursorStartLine ||
+        v.cursorStopLine != shown.cursorStopLine) {
+        if (shown.cursorDrawn) mark(shown.cursorRow);
+        if (cursorDrawn) mark(v.cursorRow);
+    }
+}
+
+void sendRows(WebHost& h, int firstRow, int lastRow)
+{
+    const int y = (firstRow - 1) * cellHeightPixels;
+    const int height = (lastRow - firstRow + 1) * cellHeightPixels;
+    h.rgba.resize(static_cast<size_t>(height) * textAreaWidth * 4);
+    const uint32_t* from = h.image.pixels.data() + static_cast<size_t>(y) * textAreaWidth;
+    for (size_t i = 0; i < static_cast<size_t>(height) * textAreaWidth; ++i) {
+        const uint32_t pixel = from[i];
+        h.rgba[i * 4] = static_cast<uint8_t>(pixel >> 16);
+        h.rgba[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
+        h.rgba[i * 4 + 2] = static_cast<uint8_t>(pixel);
+        h.rgba[i * 4 + 3] = 255;
+    }
+    pageDrawRows(h.rgba.data(), y, height);
+}
+
+std::string screenText(const Machine& m)
+{
+    std::string text;
+    for (const std::string& row : screenRowsUtf8(m)) text += row + "\n";
+    return text;
+}
+
+std::string markup(std::span<const HostKeyHint> hints)
+{
+    std::string text;
+    for (const HostKeyHint& hint : hints) {
+        if (!text.empty()) text += "  ";
+        text += "{" + std::string(hint.key) + "} " + std::string(hint.what);
+    }
+    return text;
+}
+
+// The strip as the window's shows it: the lights, the F12 key for a key the course waits for,
+// the notice, the course's keys and "F12 keys"; while F12 waits, what its letters do.
+void sendStripIfChanged(WebHost& h, const Machine& m)
+{
+    std::string left, keys;
+    if (h.hostPrefix) {
+        left = "{" + std::string(prefixMenuTitle) + "}";
+        keys = markup(pagePrefixKeys);
+    } else {
+        const HostKeyHint awaited = awaitedKeyHint(m.awaitedKey);
+        if (!awaited.key.empty()) left = "{" + std::string(awaited.key) + "} " + std::string(awaited.what);
+        if (!h.noticeText.empty()) {
+            std::string notice = h.noticeText;
+            std::replace(notice.begin(), notice.end(), '{', '(');
+            std::replace(notice.begin(), notice.end(), '}', ')');
+            left += (left.empty() ? "" : "  ") + notice;
+        }
+        keys = markup(courseKeysLong) + "  " + markup(pageQuitKeys);
+    }
+    const std::string state = std::to_string(m.ports.lockLights) + "\n" + left + "\n" + keys;
+    if (state == h.shown.strip) return;
+    h.shown.strip = state;
+    pageSetStrip(m.ports.lockLights, left.c_str(), keys.c_str());
+}
+
+bool frameWanted(const WebHost& h, const Machine& m, int64_t now)
+{
+    if (!h.shown.valid || m.generation != h.drawnGeneration) return true;
+    const int64_t frame = frameOf(now);
+    const int64_t last = frameOf(h.lastFrameNanos);
+    if (m.video.cursorVisible && frame / cursorBlinkFrames != last / cursorBlinkFrames) return true;
+    return anyCellBlinks(m) && frame / characterBlinkFrames != last / characterBlinkFrames;
+}
+
+} // namespace
+
+void loadPageFont(WebHost& h, const Machine& m)
+{
+    std::string error;
+    if (!loadFont(m.dataDirectory + "/" + fontFileName, h.font, error)) {
+        std::fprintf(stderr, "zebprimer: cannot read the screen font: %s\n", error.c_str());
+        throw RunEnded{2};
+    }
+}
+
+void drawIfDue(WebHost& h, Machine& m, int64_t now)
+{
+    sendStripIfChanged(h, m);
+    if (now - h.lastFrameNanos < nanosPerSecond / framesPerSecond || !frameWanted(h, m, now)) return;
+    const int64_t frame = frameOf(now);
+    const auto frameCounter = static_cast<uint32_t>(frame);
+    RenderOptions o = h.renderOptions;
+    o.monochrome = isMonochrome(m);
+    const VideoState& v = m.video;
+    const bool charactersShown = (frame / characterBlinkFrames) % 2 == 0;
+    const bool cursorDrawn = v.cursorVisible && (frame / cursorBlinkFrames) % 2 == 0 && cursorOnScreen(v);
+    PageScreen& s = h.shown;
+    const bool whole = !s.valid || s.blinkEnabled != v.blinkEnabled || s.monochrome != o.monochrome;
+    const bool cellsChanged = !s.valid ||
+        !std::equal(s.cells.begin(), s.cells.end(), v.cells.begin(), [](const Cell& a, const Cell& b) {
+            return a.character == b.character && a.attribute == b.attribute;
+        });
+    if (whole) {
+        renderMachine(m, h.font, o, frameCounter, h.image);
+        sendRows(h, 1, screenRows);
+    } else {
+        int first = 0, last = 0;
+        changedRows(s, m, charactersShown, cursorDrawn, first, last);
+        if (first <= last) {
+            renderRows(m, h.font, o, frameCounter, first, last, h.image);
+            sendRows(h, first, last);
+        }
+    }
+    // The monochrome display has no border colour: its margin stays dark.
+    const int border = o.monochrome ? 0 : static_cast<int>(colourPalette[v.borderColour & 0x0F]);
+    if (border != s.borderColour) pageSetBorder(border);
+    if (cellsChanged) pageSetScreenText(screenText(m).c_str());
+    s.valid = true;
+    s.cells = v.cells;
+    s.blinkEnabled = v.blinkEnabled;
+    s.monochrome = o.monochrome;
+    s.borderColour = border;
+    s.charactersShown = charactersShown;
+    s.cursorDrawn = cursorDrawn;
+    s.cursorRow = v.cursorRow;
+    s.cursorColumn = v.cursorColumn;
+    s.cursorStartLine = v.cursorStartLine;
+    s.cursorStopLine = v.cursorStopLine;
+    h.drawnGeneration = m.generation;
+    h.lastFrameNanos = now;
+}
+
+int64_t nextFrameNanos(const WebHost& h, const Machine& m, int64_t now)
+{
+    const int64_t earliest = h.lastFrameNanos + nanosPerSecond / framesPerSecond;
+    if (!h.shown.valid || m.generation != h.drawnGeneration) return std::max(now, earliest);
+    const int64_t last = frameOf(h.lastFrameNanos);
+    int64_t next = INT64_MAX;
+    if (m.video.cursorVisible)
+        next = std::min(next, frameStartNanos((last / cursorBlinkFrames + 1) * cursorBlinkFrames));
+    if (anyCellBlinks(m)) {
+        next = std::min(next, frameStartNanos((last / characterBlinkFrames + 1) * characterBlinkFrames));
+    }
+    return next == INT64_MAX ? next : std::max(next, earliest);
+}
+
+} // namespace zeb

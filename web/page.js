@@ -1,0 +1,338 @@
+// The page's side of the course (the host's side is platform/host/web): the canvas and its
+// scaling, the strip, the text copy of the screen, the keys, Web Audio, the printer panel, the
+// kept place and the address's options. The host calls the functions of `page` (web_page.h);
+// the page calls the host's exported functions.
+"use strict";
+
+(function () {
+  const screenWidth = 720, screenHeight = 400, border = 16;
+  // On a 4:3 screen the 720x400 text area's pixels are 1.35 times as tall as they are wide.
+  const pixelHeight = (screenWidth * 3 / 4) / screenHeight;
+  const placeKey = "zebprimer.place";
+  const traceLimit = 20000;
+  const element = (id) => document.getElementById(id);
+
+  const canvas = element("screen");
+  const source = document.createElement("canvas"); // the screen at its own size
+  source.width = screenWidth;
+  source.height = screenHeight;
+  const sourceContext = source.getContext("2d");
+  const context = canvas.getContext("2d", { alpha: false });
+  let scaleX = 1, scaleY = 1;
+
+  const page = {
+    firstDrawMillis: null, // performance.now() of the first drawn screen
+    traceLines: [],
+    audio: { context: null, resuming: false, scheduled: 0 },
+    printouts: [],
+    scriptResult: null,
+    wakeUp: null,
+    started: false,
+    lights: 0,
+  };
+  window.zebPage = page;
+
+  // --- the screen ---------------------------------------------------------------------------
+
+  // The picture, border included, as large as the window allows at 4:3; the canvas's own pixels
+  // are whole multiples of the screen's (crisp), and the browser scales them down the last bit.
+  function layout() {
+    const strip = element("strip");
+    const room = window.innerHeight - strip.offsetHeight - element("offer").offsetHeight -
+      element("message").offsetHeight - 8;
+    const wholeWidth = screenWidth + 2 * border, wholeHeight = (screenHeight + 2 * border) * pixelHeight;
+    const scale = Math.max(0.25, Math.min(window.innerWidth / wholeWidth, room / wholeHeight));
+    const cssWidth = Math.floor(screenWidth * scale), cssHeight = Math.floor(screenHeight * pixelHeight * scale);
+    const monitor = element("monitor");
+    monitor.style.padding = `${Math.round(border * pixelHeight * scale)}px ${Math.round(border * scale)}px`;
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = cssHeight + "px";
+    strip.style.width = monitor.offsetWidth + "px";
+    const ratio = window.devicePixelRatio || 1;
+    scaleX = Math.max(1, Math.ceil(cssWidth * ratio / screenWidth));
+    scaleY = Math.max(1, Math.ceil(cssHeight * ratio / screenHeight));
+    if (canvas.width !== screenWidth * scaleX || canvas.height !== screenHeight * scaleY) {
+      canvas.width = screenWidth * scaleX;
+      canvas.height = screenHeight * scaleY;
+    }
+    copyRows(0, screenHeight);
+  }
+
+  function copyRows(y, height) {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, y, screenWidth, height, 0, y * scaleY, screenWidth * scaleX, height * scaleY);
+  }
+
+  page.drawRows = function (rgba, y, height) {
+    const image = new ImageData(new Uint8ClampedArray(rgba), screenWidth, height);
+    sourceContext.putImageData(image, 0, y);
+    copyRows(y, height);
+    if (page.firstDrawMillis === null) {
+      page.firstDrawMillis = performance.now();
+      element("loading").hidden = true;
+    }
+  };
+
+  page.setBorder = function (rgb) {
+    element("monitor").style.background = "#" + rgb.toString(16).padStart(6, "0");
+  };
+
+  page.setScreenText = function (text) {
+    element("screen-text").textContent = text;
+  };
+
+  // Strip markup: "{KEY} what", the key names between braces.
+  function fillMarkup(target, markup) {
+    target.textContent = "";
+    for (const [index, part] of markup.split(/[{}]/).entries()) {
+      if (part === "") continue;
+      const span = document.createElement("span");
+      if (index % 2 === 1) span.className = "key";
+      span.textContent = part;
+      target.appendChild(span);
+    }
+  }
+
+  page.setStrip = function (lights, left, keys) {
+    page.lights = lights;
+    for (const lamp of document.querySelectorAll("#strip .lamp"))
+      lamp.classList.toggle("on", (lights & Number(lamp.dataset.light)) !== 0);
+    fillMarkup(element("strip-left"), left);
+    fillMarkup(element("strip-keys"), keys);
+  };
+
+  page.savePicture = function () {
+    source.toBlob((blob) => download(blob, "zebprimer-screen.png"));
+  };
+
+  // --- waiting: the host's idle waits and the page's events -----------------------------------
+
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => wake();
+  let timer = null;
+
+  function wake() {
+    const resume = page.wakeUp;
+    if (!resume) return;
+    page.wakeUp = null;
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    resume();
+  }
+
+  page.wait = function (millis) {
+    return new Promise((resolve) => {
+      page.wakeUp = resolve;
+      if (millis <= 0) channel.port2.postMessage(0);
+      else timer = setTimeout(wake, millis);
+    });
+  };
+
+  // --- keys -----------------------------------------------------------------------------------
+
+  function keyEvent(event, down) {
+    const target = event.target;
+    if (target instanceof HTMLButtonElement && (event.code === "Enter" || event.code === "Space")) return;
+    if (event.code === "F11") return; // the browser's full screen
+    event.preventDefault();
+    if (down) startSound();
+    if (!page.started) return;
+    const characters = [...event.key];
+    const character = characters.length === 1 ? event.key.codePointAt(0) : -1;
+    const flags = (event.altKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
+      (event.getModifierState && event.getModifierState("AltGraph") ? 4 : 0);
+    Module.ccall("zebPageKey", null, ["string", "number", "number", "number", "number"],
+      [event.code, down ? 1 : 0, event.repeat ? 1 : 0, character, flags]);
+    wake();
+  }
+  window.addEventListener("keydown", (event) => keyEvent(event, true), true);
+  window.addEventListener("keyup", (event) => keyEvent(event, false), true);
+
+  function showFocus() {
+    element("focus-hint").hidden = document.hasFocus();
+  }
+  window.addEventListener("blur", () => {
+    if (page.started) Module._zebPageReleaseKeys();
+    showFocus();
+    wake();
+  });
+  window.addEventListener("focus", showFocus);
+  element("focus-hint").addEventListener("click", () => window.focus());
+
+  // --- sound ----------------------------------------------------------------------------------
+
+  // A browser lets a page sound only after a gesture: the first key or click starts it.
+  function startSound() {
+    const audio = page.audio;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    if (!audio.context) {
+      audio.context = new AudioContext({ latencyHint: "interactive" });
+      audio.context.onstatechange = showSoundHint;
+    }
+    if (audio.context.state !== "running" && !audio.resuming) {
+      audio.resuming = true;
+      audio.context.resume().finally(() => {
+        audio.resuming = false;
+        showSoundHint();
+        wake();
+      });
+    }
+    if (page.started) Module._zebPageSound();
+    wake();
+  }
+  window.addEventListener("pointerdown", startSound, true);
+
+  function showSoundHint() {
+    const context = page.audio.context;
+    element("sound-hint").hidden = Boolean(context && context.state === "running");
+  }
+
+  page.audioStart = function () {
+    const context = page.audio.context;
+    return context && context.state !== "closed" ? context.sampleRate : 0;
+  };
+  page.audioFrame = function () {
+    const context = page.audio.context;
+    return context ? Math.round(context.currentTime * context.sampleRate) : 0;
+  };
+  page.audioRunning = function () {
+    const audio = page.audio;
+    return Boolean(audio.context && (audio.context.state === "running" || audio.resuming));
+  };
+  page.audioPlay = function (samples, atFrame) {
+    const context = page.audio.context;
+    const buffer = context.createBuffer(1, samples.length, context.sampleRate);
+    buffer.copyToChannel(samples, 0);
+    const node = context.createBufferSource();
+    node.buffer = buffer;
+    node.connect(context.destination);
+    node.start(atFrame / context.sampleRate);
+    page.audio.scheduled += 1;
+  };
+  page.audioStop = function () {};
+
+  // --- the printer ----------------------------------------------------------------------------
+
+  function download(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  page.printout = function (text) {
+    page.printouts.push(text);
+    const number = page.printouts.length;
+    const article = document.createElement("article");
+    article.className = "printout";
+    const header = document.createElement("header");
+    const title = document.createElement("span");
+    title.textContent = `Printout ${number}`;
+    const save = document.createElement("button");
+    save.type = "button";
+    save.textContent = "Save as a file";
+    save.addEventListener("click", () =>
+      download(new Blob([text], { type: "text/plain;charset=utf-8" }), `printout-${number}.txt`));
+    header.append(title, save);
+    const paper = document.createElement("pre");
+    for (const [index, sheet] of text.replace(/\r/g, "").split("\f").entries()) {
+      if (index > 0) {
+        const feed = document.createElement("div");
+        feed.className = "form-feed";
+        paper.appendChild(feed);
+      }
+      paper.appendChild(document.createTextNode(sheet));
+    }
+    article.append(header, paper);
+    element("printer-empty").hidden = true;
+    element("printouts").prepend(article);
+  };
+
+  // --- the place, the options, the run ---------------------------------------------------------
+
+  function keptPlace() {
+    try {
+      const match = /^([1-8])\.(\d{1,3})$/.exec(window.localStorage.getItem(placeKey) || "");
+      return match ? { section: Number(match[1]), page: Number(match[2]) } : null;
+    } catch (error) {
+      return null; // storage refused (a private window, a setting)
+    }
+  }
+
+  page.keepPlace = function (section, pageNumber) {
+    try {
+      window.localStorage.setItem(placeKey, `${section}.${pageNumber}`);
+    } catch (error) {
+      // Without storage the place is not kept; the course goes on.
+    }
+  };
+
+  page.trace = function (line) {
+    if (page.traceLines.length >= traceLimit) page.traceLines.splice(0, traceLimit / 2);
+    page.traceLines.push(line);
+  };
+
+  function showMessage(text) {
+    const message = element("message");
+    message.textContent = text;
+    message.hidden = false;
+    layout();
+  }
+
+  page.refuse = function (message) {
+    element("monitor").hidden = true;
+    element("strip").hidden = true;
+    element("printer").hidden = true;
+    showMessage(`This address cannot start the course: ${message}.\nOpen the page without the options to start at the beginning.`);
+  };
+
+  page.ended = function (status, message) {
+    page.started = false;
+    showMessage((message ? `The course stopped: ${message}. ` : "The course has ended. ") +
+      "Reload the page to start again.");
+  };
+
+  page.runScript = function (text) {
+    page.scriptResult = null;
+    return new Promise((resolve) => {
+      page.scriptDone = function (output, failures) {
+        page.scriptResult = { output, failures };
+        resolve(page.scriptResult);
+      };
+      Module.ccall("zebPageScript", "number", ["string"], [text]);
+      wake();
+    });
+  };
+  page.scriptDone = function () {};
+
+  const options = [...new URLSearchParams(window.location.search)].map(([name, value]) => `${name}=${value}`);
+  const place = options.some((option) => option.startsWith("start=")) ? null : keptPlace();
+  if (place) {
+    element("offer-text").textContent = `You stopped at page ${place.page} of section ${place.section}.`;
+    element("offer").hidden = false;
+  }
+  function restartAt(section, pageNumber) {
+    element("offer").hidden = true;
+    layout();
+    Module._zebPageRestart(section, pageNumber);
+    wake();
+  }
+  element("go-on").addEventListener("click", () => restartAt(place.section, place.page));
+  element("from-start").addEventListener("click", () => restartAt(0, 1));
+
+  window.addEventListener("resize", layout);
+  showFocus();
+  layout();
+
+  window.Module = {
+    page: page,
+    arguments: options,
+    onRuntimeInitialized: () => { page.started = true; },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+})();
