@@ -252,12 +252,42 @@ TEST_F(AudioTimelineTest, SquareWaveWithoutAliases)
     EXPECT_LT(powerAt(host.samples, low, window, 220), base * 1e-6);
 }
 
+// A timeline that takes the speaker over from the clock (a device opened beside the course):
+// the tone the clock sounds goes on for the rest of its length, and the queue follows exactly at
+// its end.
+TEST(AudioHandOver, TheToneTheClockSoundsGoesOnForTheRestOfItsLength)
+{
+    Machine m;
+    AudioDevice device;
+    const int64_t toneEnd = thirtySecondsToNanos(18 * 32);
+    m.speaker.sounding = true;
+    m.speaker.current = {440, 18 * 32};
+    m.speaker.currentEndNanos = toneEnd;
+    m.speaker.queue = {{restFrequency, 32}, {660, 32}};
+    const int64_t handOver = 400'000'000;
+    AudioSettings settings;
+    settings.volume = 100;
+    prepareAudioTimeline(m, settings, device);
+    startPreparedTimeline(m, device, handOver);
+    std::vector<float> samples(200 * audioBufferFrames);
+    for (size_t at = 0; at < samples.size(); at += audioBufferFrames)
+        renderAudio(device, &samples[at], audioBufferFrames);
+    const std::vector<Burst> bursts = burstsOf(samples);
+    ASSERT_EQ(bursts.size(), 2u);
+    const double rest = (toneEnd - handOver) * sampleRate / 1e9;
+    EXPECT_NEAR(bursts[0].frequencyHz, 440, 0.5);
+    EXPECT_NEAR(bursts[0].soundingSamples(), rest, 3);
+    EXPECT_NEAR(bursts[1].frequencyHz, 660, 0.5);
+    EXPECT_NEAR(static_cast<double>(bursts[1].first), rest + exactSamples(32), 3);
+}
+
 // --- through an SDL device ---------------------------------------------------------------
 
 // A real-time host that sleeps in its polls until the audio thread wakes it, as the window does.
 struct SleepingHost {
     RealtimeClock clock;
     AudioDevice device;
+    std::vector<std::string> notices;
     std::mutex lock;
     std::condition_variable woken;
     bool wakeUp = false;
@@ -277,21 +307,13 @@ void attachSleepingHost(Machine& m, SleepingHost& h)
         host.wakeUp = false;
     };
     m.host.nowNanos = [](void* self) { return realtimeNanos(static_cast<SleepingHost*>(self)->clock); };
+    m.host.notice = [](void* self, std::string_view text) {
+        static_cast<SleepingHost*>(self)->notices.emplace_back(text);
+    };
 }
 
-using test::EnvironmentValue;
-
-// Runs `play` on a machine whose speaker plays through SDL's disk audio driver, and returns the
-// samples written: all that `play` made sound, and a tail of four buffers after it.
-template <typename Play> std::vector<float> playThroughDiskDriver(Play play)
+AudioSettings wakingSettings(SleepingHost& host)
 {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("zeb_audio_" + std::to_string(getpid()) + ".raw");
-    EnvironmentValue driver("SDL_AUDIODRIVER", "disk");
-    EnvironmentValue output("SDL_DISKAUDIOFILE", file.string());
-    Machine m;
-    SleepingHost host;
-    attachSleepingHost(m, host);
     AudioSettings settings;
     settings.volume = 100;
     settings.wake = [](void* context) {
@@ -303,11 +325,33 @@ template <typename Play> std::vector<float> playThroughDiskDriver(Play play)
         h.woken.notify_one();
     };
     settings.wakeContext = &host;
-    if (!openAudio(m, settings, host.device)) {
+    settings.noDeviceNotice = "no sound device";
+    return settings;
+}
+
+using test::EnvironmentValue;
+
+// Runs `play` on a machine whose speaker plays through SDL's disk audio driver, and returns the
+// samples written: all that `play` made sound, and a tail of four buffers after it.
+template <typename Play> std::vector<float> playThroughDiskDriver(Play play, bool beside = false)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zeb_audio_" + std::to_string(getpid()) + ".raw");
+    EnvironmentValue driver("SDL_AUDIODRIVER", "disk");
+    EnvironmentValue output("SDL_DISKAUDIOFILE", file.string());
+    Machine m;
+    SleepingHost host;
+    attachSleepingHost(m, host);
+    const AudioSettings settings = wakingSettings(host);
+    if (beside) {
+        startOpeningAudio(m, settings, host.device);
+    } else if (!openAudio(m, settings, host.device)) {
         ADD_FAILURE() << host.device.error;
         return {};
     }
     play(m);
+    EXPECT_TRUE(audioIsOpen(host.device));
+    EXPECT_TRUE(host.notices.empty());
     // The driver writes each buffer as it plays it: wait until the tail is in the file.
     const auto written = [&] {
         std::error_code error;
@@ -370,6 +414,53 @@ TEST(AudioDevice, DiskDriverStopCutsTheTailAlreadyCountedAsFinished)
     // Cut at most two buffers before the end (the stop came no earlier), and well short of it.
     EXPECT_LE(cut, 2 * audioBufferFrames + 3);
     EXPECT_GE(cut, audioBufferFrames / 2) << "the tail played out";
+}
+
+// Opened beside the course, the device takes the speaker from the clock: what it plays of the
+// first tone is its rest (all of it when the device came first), never more, and the tones after
+// it are whole.
+TEST(AudioDevice, OpenedBesideTheCourseItTakesTheSpeakerFromTheClock)
+{
+    const std::vector<float> samples = playThroughDiskDriver(
+        [&](Machine& m) {
+            tone(m, 440, 9);
+            while (speakerBusy(m)) pollHost(m);
+            tone(m, restFrequency, 1);
+            tone(m, 660, 9);
+            while (speakerBusy(m)) pollHost(m);
+        },
+        true);
+    const std::vector<Burst> bursts = burstsOf(samples);
+    ASSERT_FALSE(bursts.empty());
+    EXPECT_NEAR(bursts.back().frequencyHz, 660, 0.5);
+    EXPECT_NEAR(bursts.back().soundingSamples(), exactSamples(9 * 32), 3);
+    if (bursts.size() == 2) {
+        EXPECT_NEAR(bursts[0].frequencyHz, 440, 0.5);
+        EXPECT_LE(bursts[0].soundingSamples(), exactSamples(9 * 32) + 3);
+    }
+}
+
+TEST(AudioDevice, WithoutADeviceBesideTheCourseTheClockPlaysAndTheNoticeComesOnce)
+{
+    EnvironmentValue driver("SDL_AUDIODRIVER", "no-such-driver");
+    Machine m;
+    SleepingHost host;
+    attachSleepingHost(m, host);
+    startOpeningAudio(m, wakingSettings(host), host.device);
+    const int64_t start = realtimeNanos(host.clock);
+    tone(m, 75, 1);
+    tone(m, 75, 1);
+    while (speakerBusy(m)) pollHost(m);
+    EXPECT_GE(realtimeNanos(host.clock) - start, 2 * thirtySecondsToNanos(32));
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            pollHost(m);
+            return !host.notices.empty();
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(5)));
+    for (int i = 0; i < 10; ++i) pollHost(m);
+    EXPECT_EQ(host.notices, std::vector<std::string>{"no sound device"});
+    EXPECT_FALSE(audioIsOpen(host.device));
 }
 
 TEST(AudioDevice, WithoutADeviceTheClockPlays)

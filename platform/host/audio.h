@@ -9,15 +9,19 @@
 // Use from a host:
 //   AudioDevice audio;
 //   AudioSettings settings;            // volume, and a wake-up for the host's idle wait
-//   if (!openAudio(m, settings, audio)) std::cerr << audio.error;   // the run goes on silently
+//   startOpeningAudio(m, settings, audio);   // the course starts at once, silent until it is open
+//   (or, waiting for it: if (!openAudio(m, settings, audio)) std::cerr << audio.error;)
 //   ... in every host poll:  if (audioPoll(m, audio, nowNanos)) return;  (before any sleep)
 //   ... in the idle rule:    idleWakeNanos(m, now, !audioIsOpen(audio))   (realtime.h)
 //   closeAudio(audio);                  // also done by ~AudioDevice
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "platform/machine.h"
 
@@ -39,6 +43,9 @@ struct AudioSettings {
     // may be waiting for "the tone before it has finished". Must be safe from any thread.
     void (*wake)(void* context) = nullptr;
     void* wakeContext = nullptr;
+    // Said once through the machine's notice when a device opened beside the course
+    // (startOpeningAudio) turns out not to be there; nothing when empty.
+    std::string_view noDeviceNotice;
 };
 
 struct AudioRenderer; // the audio thread's state (audio.cpp)
@@ -48,6 +55,17 @@ struct AudioDevice {
     bool subsystemStarted = false; // openAudio started SDL's audio subsystem
     std::unique_ptr<AudioRenderer> renderer; // present while the audio timeline drives the speaker
     std::string error; // why openAudio failed
+
+    // The device opened beside the course (startOpeningAudio): the opener thread makes the
+    // timeline and opens the device, paused, then sets openerDone; the course's thread takes
+    // them over in audioPoll.
+    std::thread opener;
+    std::atomic<bool> openerDone{false};
+    std::unique_ptr<AudioRenderer> preparedTimeline; // made, not yet started
+    bool openerOpened = false; // the opener's result, read once openerDone
+    AudioSettings openerSettings{};
+    // Set while an opener runs: audioPoll calls it, and it hands the speaker over once it can.
+    void (*takeOver)(Machine& m, AudioDevice& device, int64_t nowNanos) = nullptr;
 
     AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -59,7 +77,14 @@ struct AudioDevice {
 // has not been started yet (a sound-only host) SDL's signal handlers are kept off. False, with
 // the reason in device.error, when there is no device: the speaker then runs on the clock.
 bool openAudio(Machine& m, const AudioSettings& settings, AudioDevice& device);
-// Stops the audio thread and closes the device; the speaker goes back to the clock.
+// Opens the default output as openAudio does, on a thread of its own: the course goes on
+// meanwhile with the speaker on the clock (in silence), and the first audioPoll after the device
+// is there hands the speaker to it, in time: a tone the clock is sounding goes on there for the
+// rest of its length. Without a device the speaker stays on the clock and
+// settings.noDeviceNotice is said.
+void startOpeningAudio(Machine& m, const AudioSettings& settings, AudioDevice& device);
+// Stops the audio thread and closes the device (waiting for an opener first); the speaker goes
+// back to the clock.
 void closeAudio(AudioDevice& device);
 // Holds the audio timeline where it is (silence meanwhile) while the machine stands still, and
 // lets it go on; nothing without a device (the speaker on the clock stands still with it).
@@ -77,7 +102,15 @@ bool audioPoll(Machine& m, AudioDevice& device, int64_t nowNanos);
 // (as openAudio does), renderAudio fills `frames` mono samples as one device callback would.
 void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device);
 void renderAudio(AudioDevice& device, float* out, int frames);
-// The speaker goes back to the clock: an entry counted as sounding ends now (closeAudio does it).
+// The two halves of startAudioTimeline: the timeline made into device.preparedTimeline (its wave
+// tables built; on any thread), then started on the course's thread. With nowNanos >= 0 the tone
+// the clock is sounding at that machine time goes on at the timeline's start for the rest of its
+// length; with -1 it ends there.
+void prepareAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device);
+const AudioSettings& preparedTimelineSettings(const AudioDevice& device);
+void startPreparedTimeline(Machine& m, AudioDevice& device, int64_t nowNanos);
+// The speaker goes back to the clock: an entry counted as sounding ends now (closeAudio does it);
+// a prepared timeline goes too.
 void stopAudioTimeline(AudioDevice& device);
 // The settings the timeline runs with (the sample rate and buffer size as it took them).
 const AudioSettings& audioTimelineSettings(const AudioDevice& device);

@@ -234,7 +234,7 @@ AudioDevice::~AudioDevice()
     closeAudio(*this);
 }
 
-void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device)
+void prepareAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device)
 {
     auto r = std::make_unique<AudioRenderer>();
     r->machine = &m;
@@ -245,13 +245,36 @@ void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& 
     r->rampFrames = std::max(1, static_cast<int>(std::lround(audioRampSeconds * r->settings.sampleRate)));
     r->amplitude = static_cast<float>(fullVolumeAmplitude * std::clamp(settings.volume, 0, 100) / 100);
     buildTables(*r);
+    device.preparedTimeline = std::move(r);
+}
+
+void startPreparedTimeline(Machine& m, AudioDevice& device, int64_t nowNanos)
+{
+    AudioRenderer& r = *device.preparedTimeline;
     {
-        // A tone the clock player had started ends here; the queue plays on the audio timeline.
         std::lock_guard guard(m.speaker.lock);
-        m.speaker.sounding = false;
-        r->seenStops = m.speaker.stops; // stops before the start have nothing to cut
+        SpeakerState& s = m.speaker;
+        r.seenStops = s.stops; // stops before the start have nothing to cut
+        if (nowNanos >= 0 && s.sounding && s.currentEndNanos > nowNanos) {
+            // The tone the clock started sounds on for the rest of its length, from the first
+            // sample on; what the queue holds follows it exactly at its end.
+            const Exact rest = static_cast<Exact>(s.currentEndNanos - nowNanos) * r.settings.sampleRate *
+                ticksDenominator / 1'000'000'000;
+            r.segments[0] = {s.current.frequencyHz, 0, ceilSamples(rest)};
+            r.segmentCount = 1;
+            r.lastEndExact = rest;
+        } else {
+            // A tone the clock player had started ends here; the queue plays on the audio timeline.
+            s.sounding = false;
+        }
     }
-    device.renderer = std::move(r);
+    device.renderer = std::move(device.preparedTimeline);
+}
+
+void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device)
+{
+    prepareAudioTimeline(m, settings, device);
+    startPreparedTimeline(m, device, -1);
 }
 
 void renderAudio(AudioDevice& device, float* out, int frames)
@@ -266,6 +289,7 @@ bool audioIsOpen(const AudioDevice& device)
 
 bool audioPoll(Machine& m, AudioDevice& device, int64_t nowNanos)
 {
+    if (device.takeOver) device.takeOver(m, device, nowNanos);
     if (!device.renderer) {
         const int64_t due = speakerNextEventNanos(m);
         if (due < 0 || due > nowNanos) return false;
@@ -298,11 +322,17 @@ void stopAudioTimeline(AudioDevice& device)
         device.renderer->machine->speaker.sounding = false;
     }
     device.renderer.reset();
+    device.preparedTimeline.reset();
 }
 
 const AudioSettings& audioTimelineSettings(const AudioDevice& device)
 {
     return device.renderer->settings;
+}
+
+const AudioSettings& preparedTimelineSettings(const AudioDevice& device)
+{
+    return device.preparedTimeline->settings;
 }
 
 } // namespace zeb

@@ -14,7 +14,8 @@ void attachRealtimeHost(
     settings.volume = options.volume;
     settings.wake = wake;
     settings.wakeContext = table.self;
-    if (!openAudio(m, settings, audio)) hostNotice(m, noSoundLine);
+    settings.noDeviceNotice = noSoundLine;
+    startOpeningAudio(m, settings, audio);
 }
 
 } // namespace zeb

@@ -8,9 +8,10 @@
 
 namespace zeb {
 
-// Attaches `table` to the machine and opens the audio device when options.audio is set; the
-// audio thread wakes the host through `wake(table.self)`. Without a device the speaker runs on
-// the clock, in silence, and the machine's notice says so.
+// Attaches `table` to the machine and, when options.audio is set, opens the audio device beside
+// the course (startOpeningAudio): the course starts at once, silent, and the device takes the
+// speaker when it is there. The audio threads wake the host through `wake(table.self)`. Without
+// a device the speaker runs on the clock, in silence, and the machine's notice says so.
 void attachRealtimeHost(
     Machine& m, const Host& table, const Options& options, AudioDevice& audio, void (*wake)(void* self));
 

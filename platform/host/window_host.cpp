@@ -21,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/host/key_hold.h"
 #include "realtime_host.h"
+#include "session_bus.h"
 #include "window_host.h"
 
 namespace zeb {
@@ -181,7 +182,11 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
     if (!(askedDriver && *askedDriver) && x11 && *x11 && !(wayland && *wayland))
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    const bool initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+    bool initialised = false;
+    {
+        const NoSessionBusLaunch noLaunch; // no bus of its own started for SDL (session_bus.h)
+        initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER); // for this run only
     if (!initialised) return 2;
     // Without a display SDL may fall back on a driver that shows nothing: no window then,
