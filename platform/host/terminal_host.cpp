@@ -1,6 +1,6 @@
 // The terminal host: the course in a text terminal, by raw escape sequences (no curses). It
 // finds out what the terminal can do (the kitty keyboard protocol, OSC 4 palettes, synchronized
-// output) with queries answered before the primary device attributes, draws the machine's
+// output) with queries whose answers it takes as they come (terminal_capabilities.cpp), draws the machine's
 // screen through the encoder of terminal_output.h, turns the terminal's bytes into key events
 // through the decoder of terminal_input.h, plays the speaker through the audio device (or on
 // the clock when there is none), sleeps in poll() while the course only spins, and gives the
@@ -108,7 +108,9 @@ std::string leaveSequence(const TerminalHost& h)
     return s;
 }
 
-void prepareEmergencyReset(const TerminalHost& h)
+} // namespace
+
+void refreshEmergencyReset(const TerminalHost& h)
 {
     const std::string reset = leaveSequence(h);
     signalState.resetLength = std::min(reset.size(), sizeof signalState.reset);
@@ -117,6 +119,8 @@ void prepareEmergencyReset(const TerminalHost& h)
     signalState.input = h.input;
     signalState.output = h.output;
 }
+
+namespace {
 
 void readTerminalSize(TerminalHost& h)
 {
@@ -130,97 +134,6 @@ void readTerminalSize(TerminalHost& h)
     }
 }
 
-// Reads the terminal's answers until the device attributes arrive (or the wait runs out);
-// keys typed meanwhile are kept for the course.
-std::vector<InputItem> readAnswers(TerminalHost& h)
-{
-    std::vector<InputItem> answers;
-    const int64_t deadline = realtimeNanos(h.clock) + queryWaitMillis * nanosPerMilli;
-    for (;;) {
-        const int64_t now = realtimeNanos(h.clock);
-        if (now >= deadline) break;
-        pollfd in{h.input, POLLIN, 0};
-        const int ready = poll(&in, 1, waitMillis(now, deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || !(in.revents & POLLIN)) break;
-        char buffer[1024];
-        const ssize_t n = read(h.input, buffer, sizeof buffer);
-        if (n <= 0) break;
-        std::vector<InputItem> items;
-        decodeInput(h.decoder, std::string_view(buffer, static_cast<size_t>(n)), items);
-        bool done = false;
-        for (const InputItem& item : items) {
-            if (item.kind == InputKind::key) {
-                h.typedAhead.push_back(item);
-            } else {
-                answers.push_back(item);
-                done = done || item.kind == InputKind::deviceAttributes;
-            }
-        }
-        if (done) break;
-    }
-    return answers;
-}
-
-bool hasColourTerm()
-{
-    const char* colourTerm = std::getenv("COLORTERM");
-    if (!colourTerm) return false;
-    const std::string value = colourTerm;
-    return value == "truecolor" || value == "24bit";
-}
-
-// Asks the terminal what it takes: the kitty keyboard flags, a palette entry, mode 2026, and
-// then the device attributes, which every terminal answers and so ends the wait.
-void detectCapabilities(TerminalHost& h)
-{
-    const char* term = std::getenv("TERM");
-    const std::string termName = term ? term : "";
-    h.linuxConsole = termName == "linux";
-    std::string queries = "\x1b[?u\x1b[?2026$p";
-    if (!h.linuxConsole) queries += "\x1b]4;1;?\x1b\\"; // the console reads ESC ] as its own
-    queries += "\x1b[c";
-    writeAll(h, queries);
-    bool kittyAnswered = false;
-    bool paletteAnswered = false;
-    for (const InputItem& a : readAnswers(h)) {
-        kittyAnswered = kittyAnswered || a.kind == InputKind::keyboardFlags;
-        paletteAnswered = paletteAnswered || a.kind == InputKind::paletteColour;
-        if (a.kind == InputKind::modeReport && a.value == 2026 && (a.state == 1 || a.state == 2)) {
-            h.encoder.synchronizedOutput = true;
-        }
-    }
-    if (kittyAnswered) {
-        // Ask for the flags, then read back what the terminal granted.
-        writeAll(h, "\x1b[>" + std::to_string(kittyRequestedFlags) + "u\x1b[?u\x1b[c");
-        int granted = 0;
-        for (const InputItem& a : readAnswers(h)) {
-            if (a.kind == InputKind::keyboardFlags) granted = a.value;
-        }
-        h.kitty = (granted & kittyRequiredFlags) == kittyRequiredFlags;
-        writeAll(h, "\x1b[<u"); // modesSequence pushes them again, with the other modes
-    }
-    h.decoder.mode = h.kitty ? InputMode::kitty : InputMode::legacy;
-
-    std::array<uint32_t, 16> palette = colourPalette;
-    if (h.look.monochrome) {
-        // The phosphor's two intensities in the entries the monochrome attributes use.
-        palette[7] = phosphorColour(h.look.phosphor, false);
-        palette[15] = phosphorColour(h.look.phosphor, true);
-    }
-    h.encoder.palette = terminalPaletteOrder(palette);
-    if (hasColourTerm()) {
-        h.encoder.colours = ColourMode::direct;
-    } else if (paletteAnswered) {
-        h.encoder.colours = ColourMode::palette16;
-        h.loadPalette = true;
-    } else if (termName.find("256") != std::string::npos) {
-        h.encoder.colours = ColourMode::indexed256;
-    } else {
-        h.encoder.colours = ColourMode::palette16; // the terminal's own 16 colours
-    }
-}
-
 constexpr std::string_view enterAlternateScreen = "\x1b[?1049h";
 
 // Raw mode and the modes of the run; the alternate screen too unless it is already entered.
@@ -229,7 +142,7 @@ void setUpTerminal(TerminalHost& h, bool onAlternateScreen)
     setRawMode(h);
     writeAll(h, (onAlternateScreen ? std::string() : std::string(enterAlternateScreen)) + modesSequence(h));
     h.set = true;
-    prepareEmergencyReset(h);
+    refreshEmergencyReset(h);
     signalState.armed = 1;
     readTerminalSize(h);
     h.shown = ShownScreen{};
@@ -462,9 +375,9 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     // The queries are asked on the alternate screen, whose keyboard flags are the ones to use.
     writeAll(h, enterAlternateScreen);
     h.set = true;
-    prepareEmergencyReset(h);
+    refreshEmergencyReset(h);
     signalState.armed = 1;
-    detectCapabilities(h);
+    askCapabilities(h); // the answers are taken as they come, the first frame drawn meanwhile
     setUpTerminal(h, true);
     // One row short (80x24 is the usual default) or narrower: ask the terminal to grow first;
     // the machine stands still until it is large enough (holdMachine).

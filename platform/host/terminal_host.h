@@ -1,8 +1,9 @@
 // The terminal host's record and the operations its files share: terminal_host.cpp (set-up,
-// the signals' flags, the poll, the run), terminal_signals.cpp (the handlers), terminal_keys.cpp
-// (the terminal's bytes to the machine's key events), terminal_screen.cpp (the frames, and
-// the machine standing still while the host shows a screen of its own) and terminal_map.cpp
-// (the course map's keys while it is up). Only the terminal host includes this.
+// the signals' flags, the poll, the run), terminal_signals.cpp (the handlers),
+// terminal_capabilities.cpp (the queries and their answers), terminal_keys.cpp (the terminal's
+// bytes to the machine's key events), terminal_screen.cpp (the frames, and the machine standing
+// still while the host shows a screen of its own) and terminal_map.cpp (the course map's keys
+// while it is up). Only the terminal host includes this.
 #pragma once
 
 #include <termios.h>
@@ -29,10 +30,11 @@ constexpr int64_t strokeHoldNanos = 30 * nanosPerMilli;
 constexpr int64_t escapeWaitNanos = 50 * nanosPerMilli;
 // While the course is busy, the terminal is read at most this often.
 constexpr int64_t inputCheckNanos = 1 * nanosPerMilli;
-// The time the terminal has to answer the start-up queries (they end with the device
-// attributes query, which every terminal answers; this only runs out on one that does not).
-constexpr int queryWaitMillis = 1000;
 constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;
+
+// Where the kitty keyboard protocol stands: its flags asked about (no answer yet), asked for
+// (what the terminal granted not read back yet), or settled.
+enum class KittyAnswer { awaited, granting, settled };
 
 struct DueKey {
     int64_t atNanos = 0;
@@ -45,8 +47,9 @@ struct TerminalHost {
     termios savedMode{};
     bool set = false; // raw mode and the escape modes are in force
     bool outputBroken = false; // the terminal has gone away
-    // What the terminal takes, found at start.
-    bool kitty = false;
+    // What the terminal takes, as its answers to the start's queries say (terminal_capabilities).
+    KittyAnswer kittyAnswer = KittyAnswer::settled;
+    bool kitty = false; // the flags are pushed: keys come by the kitty protocol
     bool loadPalette = false;
     bool linuxConsole = false;
     EncoderSettings encoder{};
@@ -68,7 +71,7 @@ struct TerminalHost {
     int64_t pendingSinceNanos = -1;
     int64_t lastInputNanos = -inputCheckNanos;
     std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
-    std::vector<InputItem> typedAhead; // keys that came in with the answers to the queries
+    std::vector<InputItem> typedAhead; // keys read but not given yet: those after F12 M
     FILE* keyLog = nullptr;
     TraceFile trace; // --trace
     std::string screenDump; // ZEB_SCREEN_DUMP, when set
@@ -91,9 +94,17 @@ constexpr int growWaitMillis = 300;
 
 // terminal_host.cpp
 void writeAll(TerminalHost& h, std::string_view bytes);
+// Prepares, for a crash signal, the bytes that give the terminal back as the modes now stand.
+void refreshEmergencyReset(const TerminalHost& h);
 // Takes the signals' flags: the end of the run, a stop, a resize, a continue.
 void handleSignals(TerminalHost& h, Machine& m);
 void drainWakePipe(TerminalHost& h);
+
+// terminal_capabilities.cpp
+// Guesses the colours from the environment and sends the queries; the answers come later.
+void askCapabilities(TerminalHost& h);
+// Acts on an answer to the queries (false: the item is none).
+bool takeAnswer(TerminalHost& h, const InputItem& answer);
 
 // terminal_keys.cpp
 // What the terminal has sent since the last look, decoded.

@@ -34,7 +34,7 @@ void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& item
             h.typedAhead.insert(h.typedAhead.begin(), it + 1, items.end());
             return;
         }
-        if (item.kind != InputKind::key) continue; // late answers to the start-up queries
+        if (item.kind != InputKind::key) continue; // takeInput has taken the answers
         if (item.afterHold) {
             h.dueBreaks.push_back({now + strokeHoldNanos, item.event});
             continue;
@@ -82,6 +82,8 @@ std::vector<InputItem> takeInput(TerminalHost& h, int64_t now)
         flushPendingInput(h.decoder, items);
         h.pendingSinceNanos = -1;
     }
+    // The answers to the start's queries come among the keys, whenever the terminal sends them.
+    std::erase_if(items, [&](const InputItem& item) { return takeAnswer(h, item); });
     return items;
 }
 
