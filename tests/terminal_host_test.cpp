@@ -882,10 +882,13 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
         cleanUp();
         FAIL() << "kitty did not start the course";
     }
-    // The first frame comes once the host has asked its questions and set its flags.
-    if (!waitFor([&] { return fs::exists(dump); }, 20s)) {
+    // The first frame comes at once; the keys come by the kitty protocol once kitty has granted
+    // the host's flags, as the screen dump says.
+    if (!waitFor([&] { return readFile(dump).find(" keys kitty\n") != std::string::npos; }, 20s)) {
+        const std::string drawn = readFile(dump);
         cleanUp();
-        FAIL() << "the course in kitty drew nothing";
+        FAIL() << "the course in kitty drew nothing, or took no kitty keys: "
+               << drawn.substr(0, drawn.find('\n'));
     }
     runProgram({"timeout", "10", "env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
     runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});

@@ -94,6 +94,7 @@ bool takeAnswer(TerminalHost& h, const InputItem& answer)
     default: return false;
     }
     refreshEmergencyReset(h);
+    h.drawnGeneration = ~0ull; // drawn again: the screen dump says how the keys come now
     return true;
 }
 

@@ -14,8 +14,9 @@
 // For tests and diagnosis, off unless set: ZEB_KEY_LOG names a file that gets every key event
 // given to the machine (one a line: "make 42", "break 58", "make 81 extended", "make 30 char
 // 65"); ZEB_SCREEN_DUMP names a file that holds the machine's screen as last drawn (a line
-// "blink B cursor V ROW COLUMN time SECONDS", the machine's time, then 25 lines of 80 cells, each
-// four hex digits of character and attribute), replaced whole at every frame that changed it.
+// "blink B cursor V ROW COLUMN time SECONDS keys kitty|legacy": the machine's time, and how the
+// terminal's keys come; then 25 lines of 80 cells, each four hex digits of character and
+// attribute), replaced whole at every frame that changed it or after an answer of the terminal.
 #include "interactive.h"
 
 #include <fcntl.h>

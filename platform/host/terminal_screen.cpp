@@ -27,9 +27,10 @@ void dumpScreen(const TerminalHost& h, const Machine& m)
     FILE* file = std::fopen(temporary.c_str(), "w");
     if (!file) return;
     const VideoState& v = m.video;
-    std::fprintf(file, "blink %d cursor %d %d %d time %.3f\n", v.blinkEnabled ? 1 : 0,
+    const bool kittyKeys = h.kitty && h.kittyAnswer == KittyAnswer::settled;
+    std::fprintf(file, "blink %d cursor %d %d %d time %.3f keys %s\n", v.blinkEnabled ? 1 : 0,
         v.cursorVisible ? 1 : 0, v.cursorRow, v.cursorColumn,
-        static_cast<double>(realtimeNanos(h.clock)) / 1e9);
+        static_cast<double>(realtimeNanos(h.clock)) / 1e9, kittyKeys ? "kitty" : "legacy");
     for (int row = 1; row <= screenRows; ++row) {
         for (int column = 1; column <= screenColumns; ++column) {
             const Cell& cell = cellAt(m, row, column);
