@@ -170,7 +170,7 @@ attrs 1
     // One feed before the passes and 23 between them: pass p ends on row p, and the opening
     // frame's bottom row on row 1.
     const std::vector<std::string> last = screensOf(run.screens).back();
-    EXPECT_EQ(cells(last[13], 8, 19), "The printer at work"); // pass 14
+    EXPECT_EQ(cells(last[13], 8, 19), "THE PRINTER AT WORK"); // pass 14
     EXPECT_EQ(cells(last[10], 46, 26), "The ZEB dot-matrix printer"); // pass 11
     // The sheet: holes on every other row, the words on rows 5, 7 and 9.
     EXPECT_EQ(cells(last[6], 20, 20), "Press PgDn to go on.");
@@ -233,7 +233,7 @@ screen
     keepGolden("three_lines", run);
 
     const std::vector<std::string> screen = screensOf(run.screens).front();
-    EXPECT_EQ(cells(screen[3], 10, 18), "Copying the screen");
+    EXPECT_EQ(cells(screen[3], 10, 18), "COPYING THE SCREEN");
     EXPECT_NE(cells(screen[5], 10, 50), std::string(50, ' '));
     EXPECT_NE(cells(screen[7], 10, 50), std::string(50, ' '));
     for (int row = 9; row <= 24; ++row)
@@ -292,7 +292,7 @@ screen
     ASSERT_EQ(turned.size(), 1u);
     EXPECT_LT(turned[0].at - key[0].at, 0.3);
     // Page 4 prints on the same paper: its heading below what is left of page 3.
-    EXPECT_EQ(cells(screens[2][3], 10, 17), "The control panel");
+    EXPECT_EQ(cells(screens[2][3], 10, 17), "THE CONTROL PANEL");
 }
 
 TEST(PrintingPage, AKeyWithTheHeadAtColumn25RightToLeftStopsTheLineToo)
@@ -323,10 +323,44 @@ TEST(PrintingPage, AKeyWithTheHeadAtColumn25RightToLeftStopsTheLineToo)
     EXPECT_EQ(found, 1);
 }
 
+// What to do next stands on the line at the head once the page is printed, never on the sheet:
+// the next page blanks it before the paper moves, so pressing it while that page prints is
+// never asked for.
+TEST(PrintingPage, WhatToDoNextStandsAtTheHeadAndNeverClimbsWithTheSheet)
+{
+    const HeadlessResult run = runHeadlessScript(printerPage(3), R"(
+until PgUp takes you back. within 40
+screen
+press PgDn
+wait 4
+screen
+until PgUp takes you back. within 40
+screen
+)");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::vector<std::string>> screens = screensOf(run.screens);
+    ASSERT_EQ(screens.size(), 3u);
+    const auto showsInstruction = [](const std::vector<std::string>& screen) {
+        int rows = 0;
+        for (const std::string& row : screen) rows += row.find("Press PgDn to go on.") != std::string::npos;
+        return rows;
+    };
+    EXPECT_NE(screens[0][24].find("Press PgDn to go on. PgUp takes you back."), std::string::npos);
+    EXPECT_EQ(showsInstruction(screens[0]), 1);
+    EXPECT_EQ(showsInstruction(screens[1]), 0) << "page 4 prints with no instruction on its paper";
+    EXPECT_EQ(showsInstruction(screens[1]), 0);
+    bool sheetClimbs = false;
+    for (const std::string& row : screens[1])
+        sheetClimbs |= row.find("Push the lever back") != std::string::npos;
+    EXPECT_TRUE(sheetClimbs) << "page 3's sheet is still on the paper above";
+    EXPECT_EQ(showsInstruction(screens[2]), 1);
+    EXPECT_NE(screens[2][24].find("Press PgDn to go on."), std::string::npos);
+}
+
 TEST(PrintingPage, WithTheSoundOffTheClicksAreSilentAndThePausesStay)
 {
     const std::string script = R"(
-until Press PgDn to go on. within 40
+until PgUp takes you back. within 40
 screen
 )";
     const HeadlessResult withSound = runHeadlessScript(printerPage(3), script);
@@ -356,7 +390,7 @@ screen
     keepGolden("start_on_page_5", run);
     // Page 4's lines have climbed one row with the opening feed of page 5.
     const std::vector<std::string> screen = screensOf(run.screens).front();
-    EXPECT_EQ(cells(screen[2], 10, 17), "The control panel");
+    EXPECT_EQ(cells(screen[2], 10, 17), "THE CONTROL PANEL");
     // Nothing of the replay is heard: the clicks so far are page 5's first frames.
     EXPECT_LE(countOf(traceEvents(run.trace), "tone"), 3u);
 }
@@ -439,8 +473,8 @@ wait 0.5
         watch);
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::string copy = test::readFile(printed);
-    EXPECT_EQ(copy.rfind("Copying the screen", 0), 0u) << copy;
-    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 11); // ten lines and the row after
+    EXPECT_EQ(copy.rfind("COPYING THE SCREEN", 0), 0u) << copy;
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 2 * 8); // seven lines and the row after
     fs::remove(printed);
 }
 
@@ -478,8 +512,8 @@ wait 0.5
         };
         ASSERT_TRUE(test::waitFor(whole, std::chrono::seconds(20))) << queue.jobs().size();
         const std::string job = queue.jobs()[0];
-        EXPECT_EQ(job.rfind("Copying the screen", 0), 0u) << job;
-        EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 11); // ten lines and the row after
+        EXPECT_EQ(job.rfind("COPYING THE SCREEN", 0), 0u) << job;
+        EXPECT_EQ(std::count(job.begin(), job.end(), '\n'), 2 * 8); // seven lines and the row after
         std::string modes;
         for (const test::TraceEvent& e : eventsOf(traceEvents(run.trace), "mode")) modes += e.arguments;
         EXPECT_EQ(modes.substr(0, 3), "151");

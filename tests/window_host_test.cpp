@@ -578,16 +578,16 @@ TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
             xdotool({"keydown", "Shift_L"});
             xdotool({"key", "Print"});
             xdotool({"keyup", "Shift_L"});
-            EXPECT_TRUE(waitFor([&] { return printedLines() >= 22; }, 10s));
+            EXPECT_TRUE(waitFor([&] { return printedLines() >= 16; }, 10s));
         });
     EXPECT_EQ(status, 0);
     std::ifstream in(printed);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 22u); // ten lines and the row below them, each with a blank line
-    EXPECT_EQ(lines[0], "Copying the screen" + std::string(32, ' ') + "\r");
+    ASSERT_EQ(lines.size(), 16u); // seven lines and the row below them, each with a blank line
+    EXPECT_EQ(lines[0], "COPYING THE SCREEN" + std::string(32, ' ') + "\r");
     EXPECT_EQ(lines[1], " \r");
-    EXPECT_EQ(lines[20], std::string(50, ' ') + "\r");
+    EXPECT_EQ(lines[14], std::string(50, ' ') + "\r");
     EXPECT_TRUE(traceShows(" mode 1"));
 }
 

@@ -254,6 +254,11 @@ void printingPage(Course& c, PrinterLessonState& s)
     feedOnAfterCommand(c, s);
     if (idle(c) && s.feedCount == fullPage) headFrameAndPause(c, s);
     if (s.replaying) return;
+    // What to do next stands at the head, not on the sheet: the next page's opening frame
+    // blanks it before the paper moves, so no instruction climbs into a page it is wrong for.
+    if (idle(c) && s.feedCount == fullPage) {
+        drawFrame(c, s.lessonPage == lastPrintingPage ? copyPageEndFrame : pageEndFrame);
+    }
     if (s.lessonPage == lastPrintingPage && idle(c)) copyScreenToPrinter(c, s.copyLineCount);
     waitForCommand(c);
     c.engine.page = s.lessonPage;

@@ -42,6 +42,8 @@ constexpr int clearRightFrame = 30;
 constexpr int openingFrame = 31;
 constexpr int lineListOffset = 29; // printing page p finds its lines on page p + 29
 constexpr int closingFrame = 40; // 40 to 44: page 2's sheet coming out
+constexpr int pageEndFrame = 39; // what to do next, at the head, once pages 3 to 8 are printed
+constexpr int copyPageEndFrame = 45; // the same for page 9, with the copy
 
 // The section handler; returns when navigation has left the section.
 void printerLessonSection(Course& c, PrinterLessonState& s);
