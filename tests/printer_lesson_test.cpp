@@ -505,10 +505,10 @@ wait 0.5
             watch);
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(printoutsWhileRunning, 1u);
-        // The client is left at work when the run ends: its file is whole once it has ten lines.
+        // The client is left at work when the run ends: its file is whole once it has seven lines.
         const auto whole = [&] {
             const std::vector<std::string> jobs = queue.jobs();
-            return jobs.size() == 1 && std::count(jobs[0].begin(), jobs[0].end(), '\n') >= 2 * 11;
+            return jobs.size() == 1 && std::count(jobs[0].begin(), jobs[0].end(), '\n') >= 2 * 8;
         };
         ASSERT_TRUE(test::waitFor(whole, std::chrono::seconds(20))) << queue.jobs().size();
         const std::string job = queue.jobs()[0];

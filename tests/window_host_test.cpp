@@ -573,7 +573,7 @@ TEST_F(WindowHostTest, PrinterLessonCopiesPageNineOnShiftPrtSc)
         options, m,
         [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
         [&] {
-            // Waiting for the copy: the page has printed its ten lines.
+            // Waiting for the copy: the page has printed its seven lines.
             ASSERT_TRUE(waitFor([&] { return traceShows(" mode 5"); }, 60s));
             xdotool({"keydown", "Shift_L"});
             xdotool({"key", "Print"});
