@@ -809,8 +809,7 @@ TEST_F(TerminalInTmux, ASlowPrintQueueNeverHoldsTheCourse)
 {
     const test::FakeQueue queue(
         "echo $$ > \"$OUT.pid\"; while [ ! -e \"$OUT.go\" ]; do sleep 0.05; done; cat > \"$OUT\"");
-    startCourse(
-        {{"PATH=" + queue.folder.string() + ":/usr/bin:/bin"}, {"--start", "7.13", "--printer", "lp"}});
+    startCourse({{"PATH=" + queue.folder.string()}, {"--start", "7.13", "--printer", "lp"}});
     if (HasFatalFailure()) return;
     tmux({"send-keys", "-t", "zeb", "-l", "LLIST"});
     tmux({"send-keys", "-t", "zeb", "Enter"});
