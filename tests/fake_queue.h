@@ -18,8 +18,10 @@
 namespace zeb::test {
 
 // A body that keeps each job it is given in a file of its own (received.1, received.2, ...).
+// Clients run at the same time: each takes its number by making the file, which fails where
+// another has made it already (noclobber), and then writes into the file it made (>|).
 inline const char* const keepEachJob =
-    "n=1; while [ -e \"$OUT.$n\" ]; do n=$((n+1)); done; cat > \"$OUT.$n\"";
+    "n=1; while ! (set -C; : > \"$OUT.$n\") 2>/dev/null; do n=$((n+1)); done; cat >| \"$OUT.$n\"";
 
 struct FakeQueue {
     std::filesystem::path folder;
