@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new printout file per run in the user's data folder; created when first written. Empty
-// without a home folder: never a shared folder such as /tmp.
+// The learner's printouts, of every run, gathered in one file of the user's data folder; made
+// when first written. Empty without a home folder: never a shared folder such as /tmp.
 std::string defaultPrinterFile()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -31,12 +31,7 @@ std::string defaultPrinterFile()
     folder /= "zebprimer";
     std::error_code error;
     fs::create_directories(folder, error);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "printout-%Y%m%d-%H%M%S", &local);
-    return (folder / (std::string(name) + "-" + std::to_string(getpid()) + ".txt")).string();
+    return (folder / "printouts.txt").string();
 }
 
 } // namespace
@@ -63,7 +58,7 @@ void configureMachine(Machine& m, const Options& options)
     if (options.printer.empty()) {
         m.printer.kind = PrinterKind::file;
         m.printer.path = defaultPrinterFile();
-        m.printer.newFile = true;
+        m.printer.gathered = true;
         if (m.printer.path.empty()) {
             m.printer.kind = PrinterKind::none;
             hostNotice(m, "No home folder for the printouts: the printer is unavailable");

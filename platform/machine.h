@@ -157,8 +157,11 @@ struct PrinterSettings {
     PrinterFault fault = PrinterFault::unavailable;
     PrinterEncoding encoding = PrinterEncoding::utf8;
     bool announced = false; // the file's path was shown once
-    bool newFile = false; // a path of our own making: created afresh, never an existing file or link
-    bool created = false; // that new file exists now and is appended to
+    // The learner's printouts gathered in one file of our own naming, from run to run: appended
+    // to (made if need be), never through a link, each printout headed with its date and time.
+    bool gathered = false;
+    bool created = false; // this run made that file
+    bool headerDue = false; // a printout has begun whose first line is still to be written
     std::string pendingJob; // queue or host text collected until a form feed, a printout's end or exit
     int queueTimeoutMillis = 10'000; // a print-queue client that takes longer is given up
     std::string lastProblem; // the last printer problem told to the user

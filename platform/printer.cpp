@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "cp437.h"
 #include "errors.h"
@@ -64,6 +65,7 @@ void beginPrintout(Machine& m)
 {
     if (m.printer.printoutOpen) return;
     m.printer.printoutOpen = true;
+    m.printer.headerDue = true;
     m.printer.latest = PrintoutStatus{m.printer.latest.number + 1, PrintoutFate::underway, 0, ""};
 }
 
@@ -154,15 +156,31 @@ int handOverJob(Machine& m)
     return startNextPrintout(m);
 }
 
-// The printout file of the user's own choice is appended to, made if need be; one the program
-// names itself is made new on the first line and then appended to, never through a link.
+// The printout file of the user's own choice is appended to, made if need be. The gathered
+// printouts too, but a link in their place is never followed, and a file made is the user's
+// alone.
 int openPrintout(PrinterSettings& p)
 {
-    if (!p.newFile) return open(p.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (p.created) return open(p.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    const int fd = createNewFile(p.path);
-    p.created = fd >= 0;
-    return fd;
+    if (!p.gathered) return open(p.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const int made = createNewFile(p.path, 0600);
+    if (made >= 0) {
+        p.created = true;
+        return made;
+    }
+    if (errno != EEXIST) return -1;
+    return open(p.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+}
+
+// The line that heads each printout in the gathered file: when it was printed, by the host's
+// clock (the machine's calendar is the learner's to change), and a blank line.
+std::string printoutHeader()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string("==== Printed ") + stamp + " ====\r\n\r\n";
 }
 
 // A line the file did not take whole (a full disk, say) is taken back out, so that the file
@@ -171,7 +189,7 @@ int openPrintout(PrinterSettings& p)
 std::string undoFailedLine(PrinterSettings& p, int fd, off_t sizeBefore)
 {
     if (sizeBefore < 0 || ftruncate(fd, sizeBefore) != 0 || sizeBefore > 0) return "";
-    if (p.newFile && p.created && unlink(p.path.c_str()) == 0) {
+    if (p.gathered && p.created && unlink(p.path.c_str()) == 0) {
         p.created = false;
         return "; nothing was kept";
     }
@@ -205,7 +223,7 @@ void writeToFile(Machine& m, const std::string& bytes)
     }
     if (!m.printer.announced) {
         m.printer.announced = true;
-        hostNotice(m, "Printer output: " + m.printer.path);
+        hostNotice(m, "Printer output: " + withHomeAsTilde(m.printer.path));
     }
 }
 
@@ -222,7 +240,10 @@ void printLineOn(Machine& m, std::string_view text)
         }
         break;
     case PrinterKind::file:
-        writeToFile(m, encodeForPrinter(m, text) + "\r\n");
+        writeToFile(m,
+            (m.printer.gathered && m.printer.headerDue ? printoutHeader() : "") + encodeForPrinter(m, text) +
+                "\r\n");
+        m.printer.headerDue = false;
         if (text.find('\f') != std::string_view::npos) endPrintoutOf(m, 0);
         break;
     case PrinterKind::printQueue:

@@ -45,6 +45,16 @@ std::string homeFolder()
     return "";
 }
 
+std::string withHomeAsTilde(const std::string& path)
+{
+    std::string home = homeFolder();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (home.size() <= 1 || path.size() <= home.size() || path.compare(0, home.size(), home) != 0 ||
+        path[home.size()] != '/')
+        return path;
+    return "~" + path.substr(home.size());
+}
+
 bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& reason)
 {
     bytes.clear();

@@ -13,6 +13,8 @@ namespace zeb {
 
 // The user's home folder: HOME, else the user database's entry; empty when neither gives one.
 std::string homeFolder();
+// A path to show the user: the home folder as "~" ("~/.local/share/zebprimer/printouts.txt").
+std::string withHomeAsTilde(const std::string& path);
 
 // Reads a regular file of at most `limit` bytes whole. Opens without blocking (a FIFO is refused,
 // never waited on) and checks the size before reading. False with "PATH: why" in `reason`.

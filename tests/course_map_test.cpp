@@ -16,6 +16,7 @@
 #include "platform/host/terminal_notices.h"
 #include "platform/resident.h"
 #include "scripted_course.h"
+#include "system_helpers.h"
 
 namespace zeb {
 namespace {
@@ -108,6 +109,23 @@ TEST(CourseMapPicture, SectionsPagesThePlaceAndTheVisitedMarks)
     EXPECT_NE(videoRow(video, 15).find("1 to 8"), std::string::npos);
     EXPECT_NE(videoRow(video, 15).find("Esc: back"), std::string::npos);
 
+    // Where the printouts go, with the home folder as ~, and a long path over two lines.
+    const test::EnvironmentValue home("HOME", "/home/learner");
+    m.printer.kind = PrinterKind::file;
+    m.printer.path = "/home/learner/.local/share/zebprimer/printouts.txt";
+    drawCourseMap(map, m, video);
+    EXPECT_NE(videoRow(video, 18).find("Your printouts: ~/.local/share/zebprimer/printouts.txt "),
+        std::string::npos)
+        << videoRow(video, 18);
+    m.printer.path = "/media/learner/a-rather-long-folder-name/for-the-course/printouts.txt";
+    video = m.video;
+    drawCourseMap(map, m, video);
+    EXPECT_NE(videoRow(video, 18).find("Your printouts: /media/learner/a-rather-long-folder-name/  "),
+        std::string::npos)
+        << videoRow(video, 18);
+    EXPECT_NE(videoRow(video, 19).find("  for-the-course/printouts.txt "), std::string::npos)
+        << videoRow(video, 19);
+
     // The machine's own screen comes back whole after the map has borrowed it.
     cellAt(m, 10, 20) = Cell{'x', 0x1E};
     {
@@ -132,7 +150,7 @@ TEST(CourseMapPicture, TheKeyExplorationKeepsTheSectionKeysAndSoTheMap)
     EXPECT_FALSE(navigationCommandPending(m));
     VideoState video = m.video;
     drawCourseMap(map, m, video);
-    EXPECT_NE(videoRow(video, 18).find("PgDn or PgUp"), std::string::npos) << videoRow(video, 18);
+    EXPECT_NE(videoRow(video, 20).find("PgDn or PgUp"), std::string::npos) << videoRow(video, 20);
 
     writeSharedByte(m, modeByte, 1);
     EXPECT_FALSE(chooseSection(map, m, 9)) << "no section 9";

@@ -290,7 +290,7 @@ TEST(PrinterFile, AFullDiskLeavesNoEmptyFileBehind)
             test::attachFakeHost(m, host);
             m.printer.kind = PrinterKind::file;
             m.printer.path = path;
-            m.printer.newFile = ours;
+            m.printer.gathered = ours;
             m.printer.announced = true;
             try {
                 if (path == kept) printerLine(m, "short");

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/place.h"
@@ -259,6 +260,42 @@ TEST_F(StartTest, ContinueAfterTheEndStartsAtTheBeginning)
         "you have come to the end; zebprimer --continue starts the course again");
     EXPECT_EQ(wayBackLine({6, 15}, "./build/zebprimer"),
         "to go on where you stopped: ./build/zebprimer --continue");
+}
+
+// The default printer is one file for all of a learner's printouts, in the user's data folder:
+// a second run adds its printout after the first one's, each headed with when it was printed,
+// and the path the notice shows is whole, with ~ for the home folder.
+TEST_F(StartTest, PrintoutsOfEveryRunAreGatheredInOneFile)
+{
+    const EnvironmentValue home("HOME", folder.string());
+    const EnvironmentValue dataHome("XDG_DATA_HOME", "");
+    unsetenv("XDG_DATA_HOME");
+    Options options = test::pageOptions(4, 9);
+    options.printer.clear();
+    const std::string script = "until then try again. within 40\nwait 4\npress Shift+PrtSc\nwait 1\n";
+    std::string first;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const HeadlessResult result = runHeadlessScript(options, script);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_NE(
+            result.errors.find("Printer output: ~/.local/share/zebprimer/printouts.txt\n"), std::string::npos)
+            << result.errors;
+        if (run == 1) first = readFile(folder / ".local/share/zebprimer/printouts.txt");
+    }
+    const std::string all = readFile(folder / ".local/share/zebprimer/printouts.txt");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(all.substr(0, first.size()), first) << "the newest last";
+    const std::regex header(
+        "==== Printed \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ====\r\n\r\nCopying the screen");
+    const auto headers =
+        std::distance(std::sregex_iterator(all.begin(), all.end(), header), std::sregex_iterator());
+    EXPECT_EQ(headers, 2) << all;
+    EXPECT_EQ(all.rfind("==== Printed ", 0), 0u);
+    EXPECT_EQ(all.substr(first.size() + (all.find("====\r\n", first.size() + 5) - first.size())),
+        first.substr(first.find("====\r\n", 5)))
+        << "the second printout is the first one again";
+    EXPECT_EQ(fs::directory_iterator(folder / ".local/share/zebprimer")->path().filename(), "printouts.txt");
 }
 
 TEST(WayBack, TheCommandIsNamedAsItWasStarted)

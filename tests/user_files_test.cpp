@@ -100,11 +100,11 @@ TEST(UserFiles, TheHomeFolderComesFromTheUserDatabaseWithoutHome)
     test::FakeHost host;
     test::attachFakeHost(m, host);
     Options options = test::headlessOptions();
-    options.printer.clear(); // the default: a new file in the user's data folder
+    options.printer.clear(); // the default: the printouts' file in the user's data folder
     configureMachine(m, options);
     EXPECT_EQ(m.printer.kind, PrinterKind::file);
-    EXPECT_EQ(m.printer.path.rfind(std::string(entry->pw_dir) + "/.local/share/zebprimer/printout-", 0), 0u)
-        << m.printer.path;
+    EXPECT_EQ(m.printer.path, std::string(entry->pw_dir) + "/.local/share/zebprimer/printouts.txt");
+    EXPECT_EQ(withHomeAsTilde(m.printer.path), "~/.local/share/zebprimer/printouts.txt");
 }
 
 // Someone else's link, planted where a printout or a picture of ours is about to be made, is
@@ -121,7 +121,7 @@ TEST(UserFiles, NewFilesNeverFollowAPlantedLink)
     test::attachFakeHost(m, host);
     m.printer.kind = PrinterKind::file;
     m.printer.path = printout.string();
-    m.printer.newFile = true;
+    m.printer.gathered = true;
     EXPECT_THROW(printerLine(m, "x"), ZebError);
     ASSERT_EQ(host.notices.size(), 1u);
     EXPECT_NE(host.notices[0].find("cannot be written"), std::string::npos);
@@ -136,11 +136,16 @@ TEST(UserFiles, NewFilesNeverFollowAPlantedLink)
     EXPECT_FALSE(writePng(image, picture.string(), error, PngTarget::newFile));
     EXPECT_EQ(test::readFile(target.string()), "precious");
 
-    // A printout made new is appended to for the rest of the run.
+    // Without the link, the file is made (the user's alone) and appended to, its printout headed
+    // with when it was printed.
     fs::remove(printout);
     printerLine(m, "one");
     printerLine(m, "two");
-    EXPECT_EQ(test::readFile(printout.string()), "one\r\ntwo\r\n");
+    const std::string printed = test::readFile(printout.string());
+    EXPECT_EQ(printed.rfind("==== Printed ", 0), 0u) << printed;
+    EXPECT_EQ(printed.substr(printed.find("====\r\n", 5)), "====\r\n\r\none\r\ntwo\r\n");
+    EXPECT_EQ(
+        fs::status(printout).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(CourseCompilerTool, AFolderOrAFifoIsAFileError)

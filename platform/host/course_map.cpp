@@ -2,10 +2,12 @@
 #include "platform/host/course_map.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/course_outline.h"
 #include "platform/cp437.h"
 #include "platform/resident.h"
+#include "platform/user_files.h"
 
 namespace zeb {
 
@@ -18,7 +20,8 @@ constexpr uint8_t previousSectionCommand = 4;
 constexpr int mapTop = 4;
 constexpr int mapLeft = 8;
 constexpr int mapWidth = 66;
-constexpr int mapRows = 16;
+constexpr int mapRows = 18;
+constexpr int lineWidth = mapWidth - 6; // the text's room inside the frame
 constexpr int nameWidth = 26;
 
 constexpr uint8_t boxAttribute = 0x70; // black on light grey; reverse video in monochrome
@@ -62,6 +65,34 @@ void fillRow(VideoState& video, int row, uint8_t left, uint8_t middle, uint8_t r
         const uint8_t c = column == mapLeft ? left : column == mapLeft + mapWidth - 1 ? right : middle;
         video.cells[(row - 1) * screenColumns + (column - 1)] = Cell{c, attribute};
     }
+}
+
+// Where the printouts go, as the map says it again (the notice said it when the first one was
+// printed); empty where there is no printer to tell of.
+std::string printoutsText(const Machine& m)
+{
+    switch (m.printer.kind) {
+    case PrinterKind::file: return "Your printouts: " + withHomeAsTilde(m.printer.path);
+    case PrinterKind::printQueue:
+        return "Your printouts go to the print queue" + (m.printer.path.empty() ? "" : " " + m.printer.path);
+    case PrinterKind::host: return "Your printouts go to the printer";
+    case PrinterKind::none:
+    case PrinterKind::fault: break;
+    }
+    return "";
+}
+
+// A line of at most lineWidth characters and the rest: a long path breaks after a '/'.
+std::pair<std::string, std::string> splitLine(const std::string& utf8)
+{
+    std::u32string characters;
+    decodeUtf8(utf8, characters);
+    if (static_cast<int>(characters.size()) <= lineWidth) return {utf8, ""};
+    size_t cut = characters.rfind(U'/', lineWidth - 1);
+    cut = cut == std::u32string::npos || cut == 0 ? lineWidth : cut + 1;
+    std::string first, rest;
+    for (size_t i = 0; i < characters.size(); ++i) appendUtf8(i < cut ? first : rest, characters[i]);
+    return {first, "  " + rest};
 }
 
 } // namespace
@@ -156,7 +187,10 @@ void drawCourseMap(const CourseMap& map, const Machine& m, VideoState& video)
     const int help = mapTop + 11;
     put(video, help, mapLeft + 3, "1 to 8: the first page of that section    Esc: back", boxAttribute);
     put(video, help + 1, mapLeft + 3, "The course stands still while the map is up.", boxAttribute);
-    if (!map.note.empty()) put(video, help + 3, mapLeft + 3, map.note, hereAttribute);
+    const auto [printouts, rest] = splitLine(printoutsText(m));
+    put(video, help + 3, mapLeft + 3, printouts, boxAttribute);
+    put(video, help + 4, mapLeft + 3, rest, boxAttribute);
+    if (!map.note.empty()) put(video, help + 5, mapLeft + 3, map.note, hereAttribute);
     video.cursorVisible = false;
 }
 

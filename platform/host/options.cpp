@@ -61,7 +61,8 @@ The machine:
                         lp[:QUEUE]  send them to the print queue
                         none        no printer (Device Unavailable)
                         fault:timeout|fault|paper|unavailable  a printer fault
-                        (default: a new text file in your data folder per run)
+                        (default: every printout, headed with its date and time,
+                        added to ~/.local/share/zebprimer/printouts.txt)
   --printer-encoding utf8|cp437
                         how printed characters are written (default utf8)
   --data DIR            the folder of the course's data files
