@@ -218,8 +218,19 @@ TEST(PrintQueue, AFailingEndOfPrintoutIsToldWhenItComes)
 // has the whole job to finish with. A printout handed over meanwhile gets a client of its own.
 TEST(PrintQueue, TheEndOfTheRunLeavesTheClientsToFinish)
 {
-    const FakeQueue queue(
-        std::string("while [ ! -e \"$OUT.go\" ]; do sleep 0.02; done; ") + test::keepEachJob);
+    // Clients at work side by side: each keeps its job in a file named by its process.
+    const FakeQueue queue("while [ ! -e \"$OUT.go\" ]; do sleep 0.02; done; cat > \"$OUT.$$.part\"; "
+                          "mv \"$OUT.$$.part\" \"$OUT.$$\"");
+    const auto jobsKept = [&] {
+        std::vector<std::string> jobs;
+        for (const fs::directory_entry& entry : fs::directory_iterator(queue.folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("received.", 0) == 0 && name != "received.go" && !name.ends_with(".part"))
+                jobs.push_back(test::readFile(entry.path().string()));
+        }
+        std::sort(jobs.begin(), jobs.end());
+        return jobs;
+    };
     QueueMachine q(queue);
     printerLine(q.m, "first");
     endPrintout(q.m);
@@ -227,19 +238,12 @@ TEST(PrintQueue, TheEndOfTheRunLeavesTheClientsToFinish)
     endPrintout(q.m);
     printerLine(q.m, "third, not yet ended");
     flushPrinter(q.m);
-    EXPECT_TRUE(queue.jobs().empty());
+    EXPECT_TRUE(jobsKept().empty());
     EXPECT_EQ(printoutStatus(q.m).fate, PrintoutFate::underway);
     std::ofstream(queue.received.string() + ".go").flush();
     const std::vector<std::string> expected = {"first\r\n", "second\r\n", "third, not yet ended\r\n"};
-    std::vector<std::string> jobs;
-    EXPECT_TRUE(test::waitFor(
-        [&] {
-            jobs = queue.jobs(); // a job's file is there before its text
-            std::sort(jobs.begin(), jobs.end());
-            return jobs == expected;
-        },
-        20s));
-    EXPECT_EQ(jobs, expected);
+    EXPECT_TRUE(test::waitFor([&] { return jobsKept() == expected; }, 20s));
+    EXPECT_EQ(jobsKept(), expected);
 }
 
 TEST(PrintQueue, EndingAPrintoutLeavesTheOtherPrintersAlone)
