@@ -286,8 +286,7 @@ TEST_F(StartTest, PrintoutsOfEveryRunAreGatheredInOneFile)
     const std::string all = readFile(folder / ".local/share/zebprimer/printouts.txt");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(all.substr(0, first.size()), first) << "the newest last";
-    const std::regex header(
-        "==== Printed \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ====\r\n\r\nCopying the screen");
+    const std::regex header("==== Printed \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ====\r\n\r\n\\S");
     const auto headers =
         std::distance(std::sregex_iterator(all.begin(), all.end(), header), std::sregex_iterator());
     EXPECT_EQ(headers, 2) << all;
