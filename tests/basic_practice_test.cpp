@@ -261,7 +261,7 @@ TEST(BasicCommands, EveryAnswerGivenAtOnce)
         {11, 0, "LIST", 0, false, 0, loopLines, 21},
         {6, 2, "LIST", 0, false, 2, loopLines, 21},
         {6, 0, "LLIST", 0, false, 0, {"Ok"}, 17},
-        {8, 0, "LLIST", 0, false, 0, {}, 16}, // the printer is off: no message
+        {8, 0, "LLIST", 0, false, 0, {"Device Unavailable", "Ok"}, 18}, // no printer: its error, Ok
         {6, 0, " ", 30, true, 0, {}, 16},
         {6, 0, "GOTO 20", 30, true, 0, {}, 16},
         {6, 0, "20", 30, true, 0, {}, 16},
@@ -299,7 +299,6 @@ TEST(BasicCommands, ThePrinterGetsTheEffectiveProgram)
 }
 
 // LLIST ends without a form feed: the print queue gets the listing as one job when it is done.
-// A queue that refuses it is a printer that is off: no message, and the learner types on.
 // The listing is handed over when it is done and the practice goes on at once ("Ok"); a queue
 // that refuses it is told when its client ends.
 TEST(BasicCommands, ThePrintQueueGetsTheListingAsOneJobWhenItIsDone)

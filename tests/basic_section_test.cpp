@@ -479,7 +479,7 @@ screen
     EXPECT_TRUE(six.screens.find("40 END") != std::string::npos) << six.screens; // still loaded
 }
 
-TEST(BasicSection, LlistPrintsTheProgramOrGoesOnWithThePrinterOff)
+TEST(BasicSection, LlistPrintsTheProgramOrAnswersWithThePrintersError)
 {
     const std::string path = test::privateTempPath("basic-llist.txt");
     Options options = basicPage(13);
@@ -495,21 +495,39 @@ expect 21 7 Ok
     EXPECT_EQ(test::readFile(path), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
     std::remove(path.c_str());
 
+    // No printer: the interpreter's message for it, then Ok, and the learner types on.
     const HeadlessResult off = test::runAndKeep("basic_llist_printer_off", basicPage(13), R"(
 wait 0.5
 type LLIST
 press Enter
 wait 0.5
+expect 21 7 Device Unavailable
+expect 22 7 Ok
 type LIST
 press Enter
 wait 0.5
 screen
-expect 16 7 LLIST
+expect 15 7 Device Unavailable
+expect 16 7 Ok
 expect 17 7 LIST
 expect 18 7 10 CLS
 expect 22 7 Ok
 )");
     EXPECT_EQ(off.trace.find(" print "), std::string::npos);
+
+    struct Fault {
+        const char* printer;
+        const char* message;
+    };
+    for (const Fault& fault : {Fault{"fault:timeout", "Device Timeout"}, Fault{"fault:paper", "Out of paper"},
+             Fault{"fault:fault", "Device Fault"}, Fault{"fault:unavailable", "Device Unavailable"}}) {
+        Options faulty = basicPage(13);
+        faulty.printer = fault.printer;
+        const HeadlessResult run = runHeadlessScript(faulty,
+            std::string("wait 0.5\ntype LLIST\npress Enter\nwait 0.5\nexpect 21 7 ") + fault.message +
+                "\nexpect 22 7 Ok\n");
+        EXPECT_EQ(run.status, 0) << fault.printer << run.errors << run.screens;
+    }
 }
 
 TEST(BasicSection, TheFlowingTextOnPagesTwoAndThree)

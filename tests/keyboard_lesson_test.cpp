@@ -171,6 +171,47 @@ expect 20 57 SCROLL LOCK
     EXPECT_EQ(lights[2].arguments, "1");
 }
 
+// F5 with no printer or a printer fault: a line above the typing area says that the printer
+// did not answer and what to check; the next F5 takes it away first, the next page too.
+TEST(KeyboardLesson, APrintoutThatDoesNotHappenIsSaid)
+{
+    struct Fault {
+        const char* printer;
+        const char* said;
+    };
+    for (const Fault& fault : {Fault{"none", "(Device Unavailable): is it connected?"},
+             Fault{"fault:timeout", "(Device Timeout): is it on and ON LINE?"},
+             Fault{"fault:fault", "(Device Fault): check it and its cable."},
+             Fault{"fault:paper", "(Out of paper): put paper in it."},
+             Fault{"fault:unavailable", "(Device Unavailable): is it connected?"}}) {
+        Options options = lessonPage(22);
+        options.printer = fault.printer;
+        const std::string script = R"(
+until try again when it is. within 30
+wait 1
+type Dear friend
+press F5
+wait 0.5
+screen
+press PgDn
+until F6 plays music within 30
+wait 0.5
+screen
+)";
+        const HeadlessResult run = fault.printer == std::string("none")
+            ? test::runAndKeep("keyboard_print_without_printer", options, script)
+            : runHeadlessScript(options, script);
+        ASSERT_EQ(run.status, 0) << fault.printer << run.errors;
+        const auto screens = screensOf(run.screens);
+        ASSERT_EQ(screens.size(), 2u) << fault.printer;
+        EXPECT_NE(
+            screens[0].at(1).find(std::string("The printer did not answer ") + fault.said), std::string::npos)
+            << fault.printer << screens[0].at(1);
+        EXPECT_EQ(screens[1].at(1).find_first_not_of(' '), std::string::npos) << screens[1].at(1);
+        EXPECT_TRUE(shows(screens[0], "║ Dear friend ")) << fault.printer;
+    }
+}
+
 TEST(KeyboardLesson, FunctionKeysDoNothingBeforePageSeventeen)
 {
     const HeadlessResult run = test::runAndKeep("keyboard_function_keys_early", lessonPage(16), R"(

@@ -7,6 +7,7 @@
 
 #include "golden.h"
 #include "lessons/keyboard/line_functions.h"
+#include "platform/errors.h"
 #include "platform/printer.h"
 #include "typing_fixture.h"
 
@@ -221,7 +222,7 @@ TEST_F(LineFunctionsTest, PrintSendsEveryLineWithItsBlanksThenAFormFeed)
     std::filesystem::remove(path);
 }
 
-TEST_F(LineFunctionsTest, PrinterErrorsEndPrintingSilently)
+TEST_F(LineFunctionsTest, PrinterErrorsEndPrintingAndAreReturned)
 {
     numberLines(4);
     for (const PrinterKind kind : {PrinterKind::none, PrinterKind::fault}) {
@@ -234,7 +235,7 @@ TEST_F(LineFunctionsTest, PrinterErrorsEndPrintingSilently)
             for (int row = 1; row <= screenRows; ++row) rows.push_back(rowText(m, row));
             return rows;
         }();
-        EXPECT_NO_THROW(printTypingText(course, t));
+        EXPECT_EQ(printTypingText(course, t), kind == PrinterKind::none ? deviceUnavailable : outOfPaper);
         for (int row = 1; row <= screenRows; ++row) EXPECT_EQ(rowText(m, row), before[row - 1]);
         for (const std::string& line : host.trace) EXPECT_NE(line.rfind("print", 0), 0u) << line;
         EXPECT_TRUE(host.notices.empty());
@@ -248,7 +249,7 @@ TEST_F(LineFunctionsTest, FilePrinterThatCannotWriteStopsAtOnce)
     numberLines(3);
     m.printer.kind = PrinterKind::file;
     m.printer.path = privateTempPath("zeb-no-such-folder") + "/out.txt";
-    EXPECT_NO_THROW(printTypingText(course, t));
+    EXPECT_EQ(printTypingText(course, t), deviceFault);
     for (const std::string& line : host.trace) EXPECT_NE(line.rfind("print", 0), 0u) << line;
 }
 

@@ -424,27 +424,49 @@ wait 0.5
     EXPECT_EQ(watch.awaited.back(), AwaitedKey::none);
 }
 
-TEST(ScreenCopy, EachPrinterFaultSendsTheExerciseBackToWaiting)
+// Each fault is said in a line of its own below the copied rows; the exercise goes back to
+// waiting, and a new request takes the line away until it fails again.
+TEST(ScreenCopy, EachPrinterFaultIsSaidAndSendsTheExerciseBackToWaiting)
 {
-    for (const char* printer : {"fault:timeout", "fault:fault", "fault:paper", "fault:unavailable", "none"}) {
+    struct Fault {
+        const char* printer;
+        const char* said;
+    };
+    for (const Fault& fault : {Fault{"none", "(Device Unavailable): is it connected?"},
+             Fault{"fault:timeout", "(Device Timeout): is it on and ON LINE?"},
+             Fault{"fault:fault", "(Device Fault): check it and its cable."},
+             Fault{"fault:paper", "(Out of paper): put paper in it."},
+             Fault{"fault:unavailable", "(Device Unavailable): is it connected?"}}) {
         Options options = printerPage(9);
-        options.printer = printer;
-        const HeadlessResult run = runHeadlessScript(options, std::string(pageNinePrinted) + R"(
+        options.printer = fault.printer;
+        const std::string script = std::string(pageNinePrinted) + R"(
 press Shift+PrtSc
 wait 0.5
+screen
 press Shift+PrtSc
 wait 0.5
 press PgDn
 wait 0.5
-)");
-        ASSERT_EQ(run.status, 0) << printer << run.errors;
+)";
+        const HeadlessResult run = fault.printer == std::string("none")
+            ? test::runAndKeep("printer_copy_without_printer", options, script)
+            : runHeadlessScript(options, script);
+        ASSERT_EQ(run.status, 0) << fault.printer << run.errors;
         const std::vector<test::TraceEvent> events = traceEvents(run.trace);
-        EXPECT_EQ(countOf(events, "print"), 0u) << printer;
+        EXPECT_EQ(countOf(events, "print"), 0u) << fault.printer;
         std::string modes;
         for (const test::TraceEvent& e : eventsOf(events, "mode")) modes += e.arguments;
         // Start-up, then two failed copies, the way out and the typing lesson's first page.
-        EXPECT_EQ(modes, "15151511") << printer;
-        EXPECT_NE(run.trace.find("page 5 1"), std::string::npos) << printer;
+        EXPECT_EQ(modes, "15151511") << fault.printer;
+        EXPECT_NE(run.trace.find("page 5 1"), std::string::npos) << fault.printer;
+        const std::string line = std::string("The printer did not answer ") + fault.said;
+        const size_t at = run.screens.find(line);
+        ASSERT_NE(at, std::string::npos) << fault.printer << run.screens;
+        // Row 23, never one of the copied rows, in the course's reverse video.
+        const size_t rowStart = run.screens.rfind('\n', at) + 1;
+        EXPECT_EQ(std::count(run.screens.begin() + static_cast<long>(run.screens.find("--- screen")),
+                      run.screens.begin() + static_cast<long>(rowStart), '\n'),
+            23);
     }
 }
 

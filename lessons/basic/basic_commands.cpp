@@ -129,6 +129,17 @@ bool isPrinterFailure(int number)
         number == deviceUnavailable;
 }
 
+// The interpreter's own words for the printer errors.
+std::string_view printerErrorMessage(int number)
+{
+    switch (number) {
+    case deviceTimeout: return "Device Timeout";
+    case outOfPaper: return "Out of paper";
+    case deviceFault: return "Device Fault";
+    default: return "Device Unavailable";
+    }
+}
+
 } // namespace
 
 int effectiveProgram(const Course& c, const PracticeState& s)
@@ -201,18 +212,22 @@ void listProgram(Course& c, PracticeState& s)
 void printProgram(Course& c, PracticeState& s)
 {
     s.feedbackShown = false;
+    int error = 0;
     if (const Listing* listing = listingOf(effectiveProgram(c, s))) {
         try {
             for (std::string_view line : *listing) printerLine(c.machine, line);
             endPrintout(c.machine);
-        } catch (const ZebError& error) {
-            if (!isPrinterFailure(error.number)) throw;
-            // A printer that is off or out of paper: the listing stops where it is, no message
-            // follows, and the learner types on from the next line.
-            advanceLine(c, s);
-            showPracticeCursor(c, s);
-            return;
+        } catch (const ZebError& failure) {
+            if (!isPrinterFailure(failure.number)) throw;
+            error = failure.number; // the listing stops where it is
         }
+    }
+    // The print queue takes the listing and the practice goes on at once: how its client fared
+    // is told later, as the queue's notice.
+    // A printer that is off, off line or out of paper: the error's message, then Ok.
+    if (error != 0) {
+        showErrorText(c, s, printerErrorMessage(error));
+        return;
     }
     showMessage(c, s, okMessage);
 }

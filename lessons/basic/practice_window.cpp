@@ -152,6 +152,19 @@ void rubOutLine(Course& c, PracticeState& s)
     showPracticeCursor(c, s);
 }
 
+// After an error answer: on page 5 the prompt, with the typing behind it; else Ok and a new line.
+void promptOrOk(Course& c, PracticeState& s)
+{
+    if (c.engine.page == practicePage) {
+        printAt(c, s.practiceRow, windowLeftColumn, messageText(dosPromptMessage));
+        s.practiceColumn = windowLeftColumn + 2; // the next input continues behind the prompt
+        return;
+    }
+    printAt(c, s.practiceRow, windowLeftColumn, messageText(okMessage));
+    advanceLine(c, s);
+    showPracticeCursor(c, s);
+}
+
 } // namespace
 
 std::string_view messageText(int message)
@@ -340,19 +353,20 @@ void showMessage(Course& c, PracticeState& s, int message)
         showPracticeCursor(c, s);
         return;
     }
-    advanceLine(c, s);
     if (message != dosPromptMessage) {
-        printAt(c, s.practiceRow, windowLeftColumn, messageText(message));
-        advanceLine(c, s);
-    }
-    if (c.engine.page == practicePage) {
-        printAt(c, s.practiceRow, windowLeftColumn, messageText(dosPromptMessage));
-        s.practiceColumn = windowLeftColumn + 2; // the next input continues behind the prompt
+        showErrorText(c, s, messageText(message));
         return;
     }
-    printAt(c, s.practiceRow, windowLeftColumn, messageText(okMessage));
     advanceLine(c, s);
-    showPracticeCursor(c, s);
+    promptOrOk(c, s);
+}
+
+void showErrorText(Course& c, PracticeState& s, std::string_view text)
+{
+    advanceLine(c, s);
+    printAt(c, s.practiceRow, windowLeftColumn, text);
+    advanceLine(c, s);
+    promptOrOk(c, s);
 }
 
 void rejectCommand(Course& c, PracticeState& s)

@@ -62,6 +62,8 @@ int lookupCommand(std::string_view word);
 void advanceLine(Course& c, PracticeState& s);
 void scrollPracticeWindow(Course& c, PracticeState& s);
 void showMessage(Course& c, PracticeState& s, int message);
+// An error answer: the text on the next line, then Ok (on page 5 the prompt A>) on the line after.
+void showErrorText(Course& c, PracticeState& s, std::string_view text);
 void rejectCommand(Course& c, PracticeState& s);
 void clearInstructionArea(Course& c);
 void clearPracticeWindow(Course& c);

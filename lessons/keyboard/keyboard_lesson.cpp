@@ -32,6 +32,9 @@ constexpr int scrollOffUnit = 12;
 constexpr int caseOnUnit = 44;
 constexpr int keypadOnUnit = 45;
 constexpr int scrollOnUnit = 46;
+constexpr int printerTroubleRow = 2; // over the typing area's frame, columns 6 to 74
+constexpr int printerTroubleColumn = 6;
+constexpr int printerTroubleWidth = 69;
 constexpr int indicatorRow = 20;
 constexpr int legendRow = 21; // rows 21 to 25: the function keys, from page 17 on
 constexpr int lastPage = 32;
@@ -171,6 +174,36 @@ void functionKeyPage(Course& c, KeyboardLessonState& k)
     practiceLoop(c, k);
 }
 
+namespace {
+
+// Row 2, between the heading and the typing area: a line of its own that the printer did not
+// answer, in reverse video; "" takes it away.
+void showPrinterTrouble(Course& c, KeyboardLessonState& k, std::string_view text)
+{
+    if (text.empty() && !k.printerTroubleShown) return;
+    k.printerTroubleShown = !text.empty();
+    std::string line(static_cast<size_t>(printerTroubleWidth - static_cast<int>(text.size())) / 2, ' ');
+    line += text;
+    line.resize(printerTroubleWidth, ' ');
+    if (text.empty()) {
+        writeLineAside(c, printerTroubleRow, printerTroubleColumn, line, 7, c.engine.isMonochrome ? 0 : 1);
+    } else {
+        writeLineAside(c, printerTroubleRow, printerTroubleColumn, line, 0, 7);
+    }
+}
+
+// F5: the text to the printer; a printer that does not answer is said on the screen, at once or,
+// for the print queue, when it tells.
+void printTypedText(Course& c, KeyboardLessonState& k)
+{
+    showPrinterTrouble(c, k, "");
+    int error = printTypingText(c, k.typing);
+    if (error == 0) error = watchLatestPrintout(c.machine, k.printout);
+    if (error != 0) showPrinterTrouble(c, k, printerTroubleText(error));
+}
+
+} // namespace
+
 void functionKey(Course& c, KeyboardLessonState& k, int key)
 {
     TypingState& t = k.typing;
@@ -179,7 +212,7 @@ void functionKey(Course& c, KeyboardLessonState& k, int key)
     case 2: joinNextLine(c, t); break;
     case 3: cutLine(c, t); break;
     case 4: pasteLine(c, t); break;
-    case 5: printTypingText(c, t); break;
+    case 5: printTypedText(c, k); break;
     case 6: toggleMusic(c, k.music); break;
     case 7: toggleAnimation(c, k.animation); break;
     case 8: k.autoTypeOn = !k.autoTypeOn; break;
@@ -276,6 +309,7 @@ void practiceLoop(Course& c, KeyboardLessonState& k)
     // are. Scroll Lock starts off on every page, the keyboard's with it: left on, it would
     // scroll the page's own text out of sight as the computer types it.
     switchLockOff(m, scrollLockBit);
+    showPrinterTrouble(c, k, ""); // a printout of the page before is no business of this one
     t.scrollLockMode = false;
     const uint8_t locks = m.bios.shiftFlags;
     t.insertMode = false;
@@ -308,6 +342,9 @@ void practiceLoop(Course& c, KeyboardLessonState& k)
         if (k.shiftHeld != k.shiftSeen) {
             k.shiftSeen = k.shiftHeld;
             if (k.pageGroup != 1) drawCaseAndKeypadIndicators(c, k);
+        }
+        if (const int error = watchedPrintoutFailure(m, k.printout); error != 0) {
+            showPrinterTrouble(c, k, printerTroubleText(error));
         }
         if (k.music.musicOn && e.soundOff == 0) musicStep(c, k.music);
         if (k.pageGroup != 2) animationStep(c, k.animation);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/printer_trouble.h"
 #include "typing_state.h"
 
 namespace zeb {
@@ -46,6 +47,8 @@ struct KeyboardLessonState {
     int paceHalf = 0; // 0 and 1: every second pass waits for a tick
     int restPhase = 0; // 0 and 1: every fourth pass adds a rest
     float paceMark = 0;
+    PrintoutWatch printout; // F5's printout, while the print queue has still to say how it went
+    bool printerTroubleShown = false; // row 2 says that the printer did not answer
 };
 
 } // namespace zeb

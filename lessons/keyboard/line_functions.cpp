@@ -194,14 +194,15 @@ void pasteLine(Course& c, TypingState& t)
     showCursor(c, t);
 }
 
-void printTypingText(Course& c, const TypingState& t)
+int printTypingText(Course& c, const TypingState& t)
 {
     try {
         for (int n = 1; n <= t.lastTextLine; ++n) printerLine(c.machine, t.text.lines[n]);
         printerLine(c.machine, formFeed);
-    } catch (const ZebError&) {
-        // No printer, or it failed: the lesson carries on without a word.
+    } catch (const ZebError& error) {
+        return error.number; // no printer, or it failed: the rest is not sent
     }
+    return 0;
 }
 
 } // namespace zeb

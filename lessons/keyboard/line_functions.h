@@ -17,8 +17,8 @@ void cutLine(Course& c, TypingState& t);
 // F4: the last cut line back in at the cursor's line; the lines below move down.
 void pasteLine(Course& c, TypingState& t);
 // F5: lines 1 to lastTextLine, 66 characters each, then a form feed. A printer error ends the
-// printing at once, silently.
-void printTypingText(Course& c, const TypingState& t);
+// printing at once and is returned (0: every line went); the lesson says it on the screen.
+int printTypingText(Course& c, const TypingState& t);
 
 // The text operations underneath, without the screen.
 // Line k out; the lines below up to lastTextLine move up one (lastTextLine stays).

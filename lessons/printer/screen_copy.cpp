@@ -1,11 +1,14 @@
 // The screen copy. Only the printing itself is guarded: any printer failure there (time-out,
-// fault, no paper, no device) ends the attempt silently, and the learner presses Shift+PrtSc
-// again; the next attempt prints every line from the first.
+// fault, no paper, no device) ends the attempt, a line of its own below the copied rows says
+// what the printer answered, and the learner presses Shift+PrtSc again; the next attempt prints
+// every line from the first. A print queue tells how the copy went a little later: the page
+// waits for its word before it says a refusal (a page key goes on meanwhile).
 #include "screen_copy.h"
 
 #include <string>
 
 #include "engine/navigation.h"
+#include "engine/printer_trouble.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
@@ -16,6 +19,9 @@ namespace zeb {
 namespace {
 
 constexpr uint8_t printScreenMode = 5;
+constexpr int troubleRow = 23;
+constexpr int troubleColumn = 6;
+constexpr int troubleWidth = 70;
 
 void writeModeByte(Course& c, uint8_t mode)
 {
@@ -61,19 +67,44 @@ void printCopiedLines(Course& c, int copyLineCount)
     endPrintout(c.machine); // the copy is on paper now, not at the end of the course
 }
 
+// Row 23 between the paper's edges: never copied (the copy takes the even rows), clear of the
+// head. Reverse video, as the course's own words rather than the printout's; "" blanks it.
+void showTroubleLine(Course& c, std::string_view text)
+{
+    std::string line(static_cast<size_t>(troubleWidth - static_cast<int>(text.size())) / 2, ' ');
+    line += text;
+    line.resize(troubleWidth, ' ');
+    if (text.empty()) {
+        writeLineAside(c, troubleRow, troubleColumn, line, c.engine.isMonochrome ? 7 : 14, 0);
+    } else {
+        writeLineAside(c, troubleRow, troubleColumn, line, 0, 7);
+    }
+}
+
 } // namespace
 
 void copyScreenToPrinter(Course& c, int copyLineCount)
 {
+    PrintoutWatch watch;
     for (;;) {
         waitForPrintScreen(c);
         if (c.engine.navCommand != 0) return;
+        showTroubleLine(c, "");
+        int error = 0;
         try {
             printCopiedLines(c, copyLineCount);
-            return;
-        } catch (const ZebError&) {
-            // Any printer failure: wait for the next request.
+            error = watchLatestPrintout(c.machine, watch);
+        } catch (const ZebError& failure) {
+            error = failure.number; // any printer failure: said, then the next request
         }
+        // Handed to the print queue: its client tells how the copy went; a page key goes on
+        // meanwhile, as after any copy.
+        while (error == 0 && watch.number != 0 && c.engine.navCommand == 0) {
+            pollCommand(c);
+            error = watchedPrintoutFailure(c.machine, watch);
+        }
+        if (error == 0) return;
+        showTroubleLine(c, printerTroubleText(error));
     }
 }
 
