@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "engine/pages.h"
 #include "golden.h"
+#include "lessons/dos/dos_section.h"
+#include "lessons/dos/dos_state.h"
+#include "scripted_course.h"
 
 namespace zeb {
 namespace {
@@ -538,6 +542,24 @@ TEST(DosSection, TheSlideOfPageEightClicksTwiceAStepAndGivesWayToAPageKey)
     const double keyAt = std::stod(cut.trace.substr(cut.trace.rfind('\n', key) + 1));
     const double pageAt = std::stod(cut.trace.substr(cut.trace.rfind('\n', nextPage) + 1));
     EXPECT_LT(pageAt - keyAt, 0.35); // at most the step's own 0.1 s pause later
+}
+
+// The section's pages are the ones its switch names: a page number past them (one the table
+// might gain) stops the course with the page named, instead of running as a command page.
+TEST(DosSection, APageTheSwitchDoesNotNameStopsTheCourseAndNamesIt)
+{
+    DosState dos;
+    const HeadlessResult run = test::runScriptedCourse(dosPage(23), "wait 1\n", [&dos](Course& course) {
+        course.sectionHandlers[6] = [&dos](Course& c) {
+            selectSectionTexts(c);
+            loadSectionTables(c);
+            c.engine.page = 24;
+            runDosPage(c, dos);
+        };
+    });
+    EXPECT_EQ(run.status, fatalStopStatus) << run.errors;
+    EXPECT_NE(run.errors.find("section 6 has no page 24"), std::string::npos) << run.errors;
+    EXPECT_NE(run.trace.find(" fatal"), std::string::npos);
 }
 
 } // namespace

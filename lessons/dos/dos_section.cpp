@@ -3,6 +3,8 @@
 // one is simply run again, which is how the practice pages take an error explanation away.
 #include "dos_section.h"
 
+#include <string>
+
 #include "dos_window.h"
 #include "engine/navigation.h"
 #include "engine/pages.h"
@@ -84,7 +86,15 @@ void runDosPage(Course& c, DosState& dos)
     case 16: datePage(c, dos); return;
     case 17: timePage(c, dos); return;
     case 18: bannerPage(c, dos); return;
-    default: commandPage(c, dos); return; // 19 to 23
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23: commandPage(c, dos); return;
+    default:
+        // A page the table has and this switch does not: a fault of the course, stopped where
+        // it shows rather than taken for a command page.
+        fatalStop(c, "section 6 has no page " + std::to_string(c.engine.page));
     }
 }
 
