@@ -56,6 +56,7 @@
       canvas.height = screenHeight * scaleY;
     }
     copyRows(0, screenHeight);
+    if (page.stripKeys) fitKeys(page.stripKeys);
   }
 
   function copyRows(y, height) {
@@ -93,12 +94,48 @@
     }
   }
 
-  page.setStrip = function (lights, left, keys) {
+  // The strip's colours: the colour display's, or the phosphor's on the monochrome display.
+  function stripColours(ink, bright) {
+    const style = element("strip").style;
+    const hex = (rgb) => "#" + rgb.toString(16).padStart(6, "0");
+    const quarter = (rgb) => ((rgb >> 2) & 0x3f3f3f);
+    const colours = ink < 0 ? {} : {
+      "--strip-background": "#000", "--strip-text": hex(ink), "--strip-keys": hex(bright),
+      "--strip-notice": hex(bright), "--lamp-on": hex(bright), "--lamp-on-text": "#000",
+      "--lamp-off": hex(quarter(ink)), "--lamp-off-text": hex(ink),
+    };
+    for (const name of ["--strip-background", "--strip-text", "--strip-keys", "--strip-notice", "--lamp-on",
+      "--lamp-on-text", "--lamp-off", "--lamp-off-text"]) {
+      if (colours[name]) style.setProperty(name, colours[name]);
+      else style.removeProperty(name);
+    }
+  }
+
+  // The course's keys in the longest wording that leaves the left part whole.
+  function fitKeys(wordings) {
+    const left = element("strip-left"), keys = element("strip-keys");
+    for (const wording of wordings) {
+      fillMarkup(keys, wording);
+      if (left.scrollWidth <= left.clientWidth && keys.scrollWidth <= keys.clientWidth + 1) return;
+    }
+  }
+
+  page.setStrip = function (lights, left, keys, ink, bright) {
     page.lights = lights;
+    page.stripKeys = keys.split("\n");
     for (const lamp of document.querySelectorAll("#strip .lamp"))
       lamp.classList.toggle("on", (lights & Number(lamp.dataset.light)) !== 0);
+    stripColours(ink, bright);
     fillMarkup(element("strip-left"), left);
-    fillMarkup(element("strip-keys"), keys);
+    fitKeys(page.stripKeys);
+  };
+
+  page.setOutline = function (text) {
+    page.outline = text.trim().split("\n").map((line) => {
+      const space = line.indexOf(" ");
+      return { pages: Number(line.slice(0, space)), name: line.slice(space + 1) };
+    });
+    describePlace();
   };
 
   page.savePicture = function () {
@@ -311,8 +348,15 @@
 
   const options = [...new URLSearchParams(window.location.search)].map(([name, value]) => `${name}=${value}`);
   const place = options.some((option) => option.startsWith("start=")) ? null : keptPlace();
+  function describePlace() {
+    if (!place) return;
+    const section = page.outline && page.outline[place.section - 1];
+    element("offer-text").textContent = section
+      ? `You stopped at page ${place.page} of ${section.pages} of section ${place.section}, ${section.name}.`
+      : `You stopped at page ${place.page} of section ${place.section}.`;
+  }
   if (place) {
-    element("offer-text").textContent = `You stopped at page ${place.page} of section ${place.section}.`;
+    describePlace();
     element("offer").hidden = false;
   }
   function restartAt(section, pageNumber) {

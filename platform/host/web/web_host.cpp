@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/course_outline.h"
 #include "platform/errors.h"
 #include "platform/host/host_hints.h"
 #include "platform/host/trace_writer.h"
@@ -112,6 +113,10 @@ void attachWebHost(Machine& m, WebHost& h)
     h.renderOptions.statusStrip = false; // the page draws the strip
     h.renderOptions.borderPixels = 0; // and the border around the canvas
     m.host = Host{&h, webPoll, webNow, webTrace, webNotice, webPrintout};
+    std::string outline;
+    for (const SectionOutline& section : courseOutline)
+        outline += std::to_string(section.pages) + " " + std::string(section.name) + "\n";
+    pageSetOutline(outline.c_str());
 }
 
 void detachWebHost(Machine& m, WebHost& h)

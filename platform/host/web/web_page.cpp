@@ -13,9 +13,10 @@ EM_JS(void, pageDrawRows, (const uint8_t* rgba, int y, int height), {
 });
 EM_JS(void, pageSetBorder, (int rgb), { Module.page.setBorder(rgb); });
 EM_JS(void, pageSetScreenText, (const char* utf8), { Module.page.setScreenText(UTF8ToString(utf8)); });
-EM_JS(void, pageSetStrip, (int lights, const char* left, const char* keys), {
-    Module.page.setStrip(lights, UTF8ToString(left), UTF8ToString(keys));
+EM_JS(void, pageSetStrip, (int lights, const char* left, const char* keys, int ink, int bright), {
+    Module.page.setStrip(lights, UTF8ToString(left), UTF8ToString(keys), ink, bright);
 });
+EM_JS(void, pageSetOutline, (const char* outline), { Module.page.setOutline(UTF8ToString(outline)); });
 EM_JS(void, pageTrace, (const char* line), { Module.page.trace(UTF8ToString(line)); });
 EM_JS(void, pageKeepPlace, (int section, int page), { Module.page.keepPlace(section, page); });
 EM_JS(void, pagePrintout, (const char* text), { Module.page.printout(UTF8ToString(text)); });

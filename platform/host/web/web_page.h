@@ -12,9 +12,13 @@ void pageDrawRows(const uint8_t* rgba, int y, int height);
 void pageSetBorder(int rgb);
 // The 25 rows of the screen as text, one line each (UTF-8).
 void pageSetScreenText(const char* utf8);
-// The strip: the lock lights (LightBits), then its left part and its keys part as markup
-// ("{KEY} what": key names between braces).
-void pageSetStrip(int lights, const char* left, const char* keys);
+// The strip: the lock lights (LightBits), its left part as markup ("{KEY} what": key names
+// between braces), and its keys part in wordings from the longest to the shortest, one a line
+// (the page shows the longest that fits). `ink` and `bright` are the monochrome display's
+// phosphor colours (0xRRGGBB), or -1 for the colour display's strip.
+void pageSetStrip(int lights, const char* left, const char* keys, int ink, int bright);
+// The course's sections, one a line: "PAGES NAME", for the words of the kept place's offer.
+void pageSetOutline(const char* outline);
 void pageTrace(const char* line);
 void pageKeepPlace(int section, int page);
 void pagePrintout(const char* text);

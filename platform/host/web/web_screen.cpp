@@ -127,12 +127,18 @@ void sendStripIfChanged(WebHost& h, const Machine& m)
             std::replace(notice.begin(), notice.end(), '}', ')');
             left += (left.empty() ? "" : "  ") + notice;
         }
-        keys = markup(courseKeysLong) + "  " + markup(pageQuitKeys);
+        for (std::span<const HostKeyHint> wording : courseKeyWordings)
+            keys += markup(wording) + "  " + markup(pageQuitKeys) + "\n";
+        keys += markup(pageQuitKeys);
     }
-    const std::string state = std::to_string(m.ports.lockLights) + "\n" + left + "\n" + keys;
+    const bool monochrome = isMonochrome(m);
+    const int ink = monochrome ? static_cast<int>(phosphorColour(h.options.phosphor, false)) : -1;
+    const int bright = monochrome ? static_cast<int>(phosphorColour(h.options.phosphor, true)) : -1;
+    const std::string state =
+        std::to_string(m.ports.lockLights) + " " + std::to_string(ink) + "\n" + left + "\n" + keys;
     if (state == h.shown.strip) return;
     h.shown.strip = state;
-    pageSetStrip(m.ports.lockLights, left.c_str(), keys.c_str());
+    pageSetStrip(m.ports.lockLights, left.c_str(), keys.c_str(), ink, bright);
 }
 
 bool frameWanted(const WebHost& h, const Machine& m, int64_t now)
