@@ -175,7 +175,8 @@ def test_a_printout_comes_to_the_panel(browser, base):
     page.key("ShiftLeft", "Shift", False)
     page.wait_for("zebPage.printouts.length > 0", 10, "a printout")
     text = page.evaluate("zebPage.printouts[0]")
-    assert text.startswith("Copying the screen"), text
+    first_line = text.split("\r\n")[0].strip()
+    assert first_line and first_line in page.screen_text(), text  # a copy of the screen's lines
     assert page.evaluate("document.querySelectorAll('#printouts .printout').length") == 1
     assert page.evaluate("document.querySelector('#printouts .printout button').textContent") == "Save as a file"
     page.wait_for("document.getElementById('strip-left').textContent.includes('printer panel')", 5,
