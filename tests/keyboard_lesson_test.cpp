@@ -88,7 +88,7 @@ screen
 press PgDn
 wait 0.3
 screen
-until I will show you a little more within 30
+until what you type before then is not kept. within 30
 wait 0.5
 screen
 )");
@@ -100,7 +100,8 @@ screen
     EXPECT_TRUE(areaRow(screens[1], 4).starts_with("Hel")) << areaRow(screens[1], 4);
     for (int row = 5; row <= 15; ++row) EXPECT_EQ(areaRow(screens[1], row), "") << "row " << row;
     EXPECT_EQ(areaRow(screens[2], 4), "Hello! I am the ZEB, and I am typing this for you.");
-    EXPECT_EQ(areaRow(screens[2], 11), "Press PgDn, and I will show you a little more.");
+    EXPECT_EQ(areaRow(screens[2], 11), "Press PgDn, and I will show you a little more. Your turn to type");
+    EXPECT_EQ(areaRow(screens[2], 12), "comes soon: what you type before then is not kept.");
     EXPECT_TRUE(shows(screens[2], "Press PgDn to go on.  PgUp takes you back."));
     // The typist moved while the ZEB typed: some frame other than the resting one.
     EXPECT_NE(screens[1].at(16).substr(60), screens[2].at(16).substr(60));
@@ -115,14 +116,15 @@ screen
     EXPECT_EQ(ports[1].arguments, "0x3C1 0x08");
 }
 
-TEST(KeyboardLesson, KeysWaitForTheDemonstrationOrPageFour)
+TEST(KeyboardLesson, KeysWaitForTheDemonstrationAndThePracticeStartsEmpty)
 {
-    // Typed on page 2 they are never read there; PgDn twice, and page 4 reads them after its own
-    // demonstration, followed by what is typed while page 4's plays.
+    // Typed on page 2 they are never read there, and the practice of page 4 does not take them
+    // (the pages before say so); what is typed while page 4's demonstration plays is read after
+    // it.
     const HeadlessResult run = test::runAndKeep("keyboard_keys_wait", lessonPage(2), R"(
 wait 0.5
 type abc
-until I will show you a little more within 30
+until what you type before then is not kept. within 30
 wait 1
 screen
 press PgDn
@@ -137,7 +139,8 @@ screen
     const auto screens = screensOf(run.screens);
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_FALSE(shows(screens[0], "abc"));
-    EXPECT_EQ(areaRow(screens[1], 11), "abcxyz");
+    EXPECT_EQ(areaRow(screens[1], 11), "xyz");
+    EXPECT_FALSE(shows(screens[1], "abc"));
     EXPECT_TRUE(shows(screens[1], "small letters"));
 }
 

@@ -136,6 +136,9 @@ void keyPage(Course& c, KeyboardLessonState& k)
         k.animation.animationInterval = 0;
     }
     if (k.lastShownPage == 3) drawTablePage(c, 4);
+    // The practice begins: keys pressed on the pages before, which do not read them (their
+    // texts say so), are not kept for it.
+    if (page == 4 && k.lastShownPage <= 3) flushKeys(c.machine);
     k.pageGroup = 2;
     lookUpScript(c, k, pageScript(page));
     practiceLoop(c, k);
