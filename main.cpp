@@ -1,10 +1,15 @@
 // zebprimer: reads the options, picks a host and runs the course.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "app/fd_output.h"
 #include "app/place.h"
 #include "app/session.h"
 #include "platform/host/host_hints.h"
@@ -38,22 +43,37 @@ int main(int argc, char** argv)
             return 2;
         }
         // Screens and the trace are written as they come, not held to the end of the run.
-        std::ofstream trace;
+        // Screens and the trace are written as they come, not held to the end of the run; what
+        // cannot be written says why.
+        int traceFd = -1;
         if (!options.trace.empty()) {
-            trace.open(options.trace, std::ios::binary | std::ios::trunc);
-            if (!trace) {
-                std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
+            traceFd = open(options.trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+            if (traceFd < 0) {
+                std::cerr << "zebprimer: cannot write the trace " << options.trace << ": "
+                          << std::strerror(errno) << "\n";
                 return 2;
             }
         }
+        zeb::FdOutputBuffer screenBuffer(STDOUT_FILENO);
+        zeb::FdOutputBuffer traceBuffer(traceFd);
+        std::ostream screens(&screenBuffer);
+        std::ostream trace(&traceBuffer);
         int status = zeb::runHeadlessScript(options, std::string(bytes.begin(), bytes.end()),
-            {&std::cout, &std::cerr, options.trace.empty() ? nullptr : &trace});
-        if (!options.trace.empty() && !trace.flush()) {
-            std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
-            status = 2;
+            {&screens, &std::cerr, traceFd < 0 ? nullptr : &trace});
+        if (traceFd >= 0) {
+            trace.flush();
+            const int closed = close(traceFd);
+            const int error = traceBuffer.error() != 0 ? traceBuffer.error() : closed != 0 ? errno : 0;
+            if (error != 0) {
+                std::cerr << "zebprimer: cannot write the trace " << options.trace << ": "
+                          << std::strerror(error) << "\n";
+                status = 2;
+            }
         }
-        if (!std::cout.flush()) {
-            std::cerr << "zebprimer: cannot write the screens to standard output\n";
+        screens.flush();
+        if (screenBuffer.error() != 0) {
+            std::cerr << "zebprimer: cannot write the screens to standard output: "
+                      << std::strerror(screenBuffer.error()) << "\n";
             status = 2;
         }
         return status;

@@ -98,6 +98,17 @@ void removeStaleTemporaries(int folder)
     closedir(entries);
 }
 
+// Why a folder or file of ours could not be opened (errno says), naming a link as the reason:
+// "the state folder PATH is a link, which is not followed".
+std::string whyNotOpened(const fs::path& path, const std::string& what)
+{
+    const int error = errno;
+    struct stat status { };
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        return what + path.string() + " is a link, which is not followed";
+    return what + path.string() + " cannot be read: " + std::strerror(error);
+}
+
 bool writeAll(int fd, const std::string& text)
 {
     size_t done = 0;
@@ -122,20 +133,35 @@ fs::path placeFolder()
     return fs::path(home) / ".local" / "state" / "zebprimer";
 }
 
-std::optional<Place> loadPlace()
+std::optional<Place> loadPlace(std::string* problem)
 {
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    why.clear();
     const fs::path path = placeFolder();
     if (path.empty()) return std::nullopt;
     const int folder = openFolder(path);
-    if (folder < 0) return std::nullopt;
+    if (folder < 0) {
+        if (errno != ENOENT) why = whyNotOpened(path, "the state folder ");
+        return std::nullopt;
+    }
     const int file = openat(folder, placeFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int openError = errno;
     close(folder);
-    if (file < 0) return std::nullopt;
+    const fs::path placePath = path / placeFileName;
+    if (file < 0) {
+        errno = openError;
+        if (openError != ENOENT) why = whyNotOpened(placePath, "the place kept in ");
+        return std::nullopt;
+    }
     char buffer[64];
     const ssize_t n = read(file, buffer, sizeof buffer);
     close(file);
     Place place;
-    if (n <= 0 || !parsePlace(std::string_view(buffer, static_cast<size_t>(n)), place)) return std::nullopt;
+    if (n <= 0 || !parsePlace(std::string_view(buffer, static_cast<size_t>(n)), place)) {
+        why = "the place kept in " + placePath.string() + " is damaged";
+        return std::nullopt;
+    }
     return place;
 }
 
@@ -154,7 +180,7 @@ bool savePlace(const Place& place, std::string& error)
     }
     const int folder = openFolder(path);
     if (folder < 0) {
-        error = "cannot open the folder " + path.string() + ": " + std::strerror(errno);
+        error = whyNotOpened(path, "the state folder ");
         return false;
     }
     // A new file of our own (O_EXCL: never one that is there already, nor a link's target),

@@ -22,8 +22,10 @@ struct Place {
 
 // The folder the place is kept in; empty when there is no home folder.
 std::filesystem::path placeFolder();
-// The place kept last, if there is one that names a page of the course.
-std::optional<Place> loadPlace();
+// The place kept last, if there is one that names a page of the course. Without one, `problem`
+// (when given) says why, in words for the learner, unless there is simply none kept: the place
+// is damaged, or it or the state folder is a link (never followed), or it cannot be read.
+std::optional<Place> loadPlace(std::string* problem = nullptr);
 // Keeps `place`; false with the reason in `error` when it cannot be written.
 bool savePlace(const Place& place, std::string& error);
 

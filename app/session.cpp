@@ -80,13 +80,16 @@ void configureMachine(Machine& m, const Options& options)
 bool resolveStartPoint(Options& options, std::string& error, std::string& notice)
 {
     if (options.continueRun) {
-        const std::optional<Place> place = loadPlace();
+        std::string problem;
+        const std::optional<Place> place = loadPlace(&problem);
         if (place && place->section == sectionCount) {
             // The learner has come to the end: going on is starting again.
             notice = "you came to the end last time: the course starts again at the beginning";
         } else if (place) {
             options.startSection = place->section;
             options.startPage = place->page;
+        } else if (!problem.empty()) {
+            notice = problem + "; starting at the beginning";
         } else {
             notice = "no place kept from an earlier run: the course starts at the beginning";
         }

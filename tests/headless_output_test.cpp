@@ -1,5 +1,6 @@
 // The headless program's input and output: a script that is a folder or endless is refused, an
-// output that cannot be written is reported, and screens and the trace go out as they come.
+// output that cannot be written is reported with the system's reason, and screens and the trace
+// go out as they come. The hosts' trace file says why it cannot be written, once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 
 #include "app/session.h"
 #include "golden.h"
+#include "platform/host/trace_writer.h"
 
 namespace zeb {
 namespace {
@@ -40,9 +42,12 @@ TEST(HeadlessProgram, RefusesWhatIsNoScriptAndReportsOutputItCannotWrite)
     const Case cases[] = {
         {"--script '" + fs::temp_directory_path().string() + "'", "is a folder"},
         {"--script /dev/zero", "longer than the"},
-        {"--script '" + script + "' --trace /dev/full >/dev/null", "cannot write the trace /dev/full"},
-        {"--script '" + script + "' >/dev/full", "cannot write the screens"},
-        {"--script '" + script + "' --trace /nonexistent/trace >/dev/null", "cannot write the trace"},
+        {"--script '" + script + "' --trace /dev/full >/dev/null",
+            "cannot write the trace /dev/full: No space left on device\n"},
+        {"--script '" + script + "' >/dev/full",
+            "cannot write the screens to standard output: No space left on device\n"},
+        {"--script '" + script + "' --trace /nonexistent/trace >/dev/null",
+            "cannot write the trace /nonexistent/trace: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         std::string errors;
@@ -53,6 +58,35 @@ TEST(HeadlessProgram, RefusesWhatIsNoScriptAndReportsOutputItCannotWrite)
     EXPECT_EQ(runProgram("--script '" + script + "' >/dev/null", errors), 0) << errors;
     EXPECT_EQ(runProgram("--script - < '" + script + "' >/dev/null", errors), 0) << errors;
     fs::remove(script);
+}
+
+// The trace file of the window and the terminal: a file that cannot be made, or a disk that
+// takes no more, is told once with the system's reason; the lines before go out as they come.
+TEST(TraceFile, AFailureIsToldOnceWithItsReason)
+{
+    TraceFile missing;
+    EXPECT_FALSE(openTraceFile(missing, "/nonexistent/trace"));
+    EXPECT_EQ(
+        traceProblemToTell(missing), "cannot write the trace /nonexistent/trace: No such file or directory");
+    EXPECT_EQ(traceProblemToTell(missing), "");
+
+    TraceFile full;
+    ASSERT_TRUE(openTraceFile(full, "/dev/full"));
+    EXPECT_EQ(traceProblemToTell(full), "");
+    writeTraceLine(full, 1'000'000, "page", "2 3");
+    writeTraceLine(full, 2'000'000, "page", "2 4");
+    closeTraceFile(full);
+    EXPECT_EQ(traceProblemToTell(full), "cannot write the trace /dev/full: No space left on device");
+    EXPECT_EQ(traceProblemToTell(full), "");
+
+    const std::string path = test::privateTempPath("zeb-trace-file");
+    TraceFile kept;
+    ASSERT_TRUE(openTraceFile(kept, path));
+    writeTraceLine(kept, 1'500'000'000, "page", "2 3");
+    EXPECT_EQ(test::readFile(path), "1.500 page 2 3\n");
+    closeTraceFile(kept);
+    EXPECT_EQ(traceProblemToTell(kept), "");
+    fs::remove(path);
 }
 
 // Each screen reaches its stream (and is flushed) while the run goes on, with the trace up to

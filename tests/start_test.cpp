@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -221,6 +222,60 @@ TEST_F(StartTest, ContinueStartsWhereTheLastRunStopped)
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.trace.find("page 6 12"), std::string::npos);
     EXPECT_EQ(run.trace.find("page"), run.trace.find("page 6 12")) << "no page before it";
+}
+
+// --continue without a place to take says why: none kept, a damaged one, or a link in the way
+// (named as the reason, never followed); the course starts at the beginning either way, and a
+// state folder that is a link is the reason the place cannot be kept either.
+TEST_F(StartTest, ContinueSaysWhyThereIsNoPlaceToTake)
+{
+    const fs::path stateFolder = placeFile().parent_path();
+    const fs::path elsewhere = folder / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"none", [] {}, "no place kept from an earlier run: the course starts at the beginning"},
+        {"damaged",
+            [&] {
+                fs::create_directories(stateFolder);
+                std::ofstream(placeFile()) << "6.9x\n";
+            },
+            "the place kept in " + placeFile().string() + " is damaged; starting at the beginning"},
+        {"place is a link",
+            [&] {
+                fs::create_directories(stateFolder);
+                std::ofstream(folder / "other") << "6.12\n";
+                fs::create_symlink(folder / "other", placeFile());
+            },
+            "the place kept in " + placeFile().string() +
+                " is a link, which is not followed; starting at the beginning"},
+        {"folder is a link",
+            [&] {
+                fs::create_directories(elsewhere);
+                std::ofstream(elsewhere / "place") << "6.12\n";
+                fs::create_directories(stateFolder.parent_path());
+                fs::create_directory_symlink(elsewhere, stateFolder);
+            },
+            "the state folder " + stateFolder.string() +
+                " is a link, which is not followed; starting at the beginning"},
+    };
+    Options options = test::headlessOptions();
+    options.continueRun = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "state");
+        fs::remove_all(elsewhere);
+        c.make();
+        const HeadlessResult run = runHeadlessScript(options, "wait 1\n");
+        EXPECT_NE(run.errors.find(c.told), std::string::npos) << run.errors;
+        EXPECT_EQ(run.trace.find("page"), std::string::npos) << "the title plays";
+    }
+    std::string error;
+    EXPECT_FALSE(savePlace({2, 3}, error));
+    EXPECT_EQ(error, "the state folder " + stateFolder.string() + " is a link, which is not followed");
 }
 
 // The sections visited are kept with the place, as a second line that a reader of the first

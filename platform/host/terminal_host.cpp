@@ -392,8 +392,7 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     h.startCardPending = !statusLineShown(h);
 
     if (!options.trace.empty()) {
-        if (!openTraceFile(h.trace, options.trace))
-            terminalNotice(&h, "cannot write the trace " + options.trace);
+        if (!openTraceFile(h.trace, options.trace)) terminalNotice(&h, traceProblemToTell(h.trace));
     }
     attachRealtimeHost(m, Host{&h, terminalPoll, terminalNow, terminalTrace, terminalNotice}, options,
         h.audio, wakeFromAudio);
@@ -419,6 +418,9 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     closeWakePipe(h);
     if (h.keyLog) std::fclose(h.keyLog);
     closeTraceFile(h.trace);
+    // A trace that failed while the run went on (a full disk, say).
+    if (const std::string problem = traceProblemToTell(h.trace); !problem.empty())
+        h.notices.push_back(problem);
     m.host = Host{};
     // The notices the status line showed, named as the window names them.
     for (const std::string& notice : h.notices) std::cerr << "zebprimer: " << notice << "\n";

@@ -16,6 +16,9 @@ std::string traceLine(int64_t nanos, std::string_view kind, std::string_view arg
 // A trace written to a file, each line flushed as it comes: a trace is read while the run goes on.
 struct TraceFile {
     FILE* file = nullptr;
+    std::string path;
+    int error = 0; // errno of the first failure to open or write it
+    bool told = false; // that failure has been told
 };
 
 // Creates (or empties) the file; false when it cannot be written.
@@ -23,5 +26,8 @@ bool openTraceFile(TraceFile& trace, const std::string& path);
 // Writes the event's line; nothing when the file is not open.
 void writeTraceLine(TraceFile& trace, int64_t nanos, std::string_view kind, std::string_view arguments);
 void closeTraceFile(TraceFile& trace);
+// "cannot write the trace PATH: REASON" for the first failure, the system's reason with it; empty
+// when there is none, or once it has been told.
+std::string traceProblemToTell(TraceFile& trace);
 
 } // namespace zeb

@@ -163,6 +163,9 @@ struct WindowGuard {
         closeAudio(h.audio);
         m.host = Host{};
         closeTraceFile(h.trace);
+        // A trace that failed while the run went on (a full disk, say).
+        if (const std::string problem = traceProblemToTell(h.trace); !problem.empty())
+            std::cerr << "zebprimer: " << problem << "\n";
         if (h.window) SDL_DestroyWindow(h.window);
         SDL_Quit();
     }
@@ -224,7 +227,7 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     h.wakeEventType = SDL_RegisterEvents(1);
     if (!options.trace.empty()) {
         if (!openTraceFile(h.trace, options.trace))
-            std::cerr << "zebprimer: cannot write the trace " << options.trace << "\n";
+            std::cerr << "zebprimer: " << traceProblemToTell(h.trace) << "\n";
     }
     const char* traceKeys = std::getenv("ZEB_TRACE_KEYS");
     h.traceKeys = traceKeys && *traceKeys && std::string(traceKeys) != "0";
