@@ -63,7 +63,9 @@ int main(int argc, char** argv)
         if (traceFd >= 0) {
             trace.flush();
             const int closed = close(traceFd);
-            const int error = traceBuffer.error() != 0 ? traceBuffer.error() : closed != 0 ? errno : 0;
+            const int error = traceBuffer.firstError() != 0 ? traceBuffer.firstError()
+                : closed != 0                               ? errno
+                                                            : 0;
             if (error != 0) {
                 std::cerr << "zebprimer: cannot write the trace " << options.trace << ": "
                           << std::strerror(error) << "\n";
@@ -71,9 +73,9 @@ int main(int argc, char** argv)
             }
         }
         screens.flush();
-        if (screenBuffer.error() != 0) {
+        if (screenBuffer.firstError() != 0) {
             std::cerr << "zebprimer: cannot write the screens to standard output: "
-                      << std::strerror(screenBuffer.error()) << "\n";
+                      << std::strerror(screenBuffer.firstError()) << "\n";
             status = 2;
         }
         return status;

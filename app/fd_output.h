@@ -14,11 +14,14 @@ namespace zeb {
 
 class FdOutputBuffer : public std::streambuf {
 public:
-    explicit FdOutputBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    explicit FdOutputBuffer(int descriptor) : fd(descriptor)
+    {
+        setp(buffer.data(), buffer.data() + buffer.size());
+    }
     FdOutputBuffer(const FdOutputBuffer&) = delete;
     FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
     // errno of the first write that failed; 0 while all went out.
-    int error() const { return error_; }
+    int firstError() const { return failure; }
 
 protected:
     int_type overflow(int_type c) override
@@ -37,21 +40,21 @@ private:
     {
         const char* at = pbase();
         while (at < pptr()) {
-            const ssize_t n = ::write(fd_, at, static_cast<size_t>(pptr() - at));
+            const ssize_t n = ::write(fd, at, static_cast<size_t>(pptr() - at));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                if (error_ == 0) error_ = n < 0 ? errno : EIO;
+                if (failure == 0) failure = n < 0 ? errno : EIO;
                 break;
             }
             at += n;
         }
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        return error_ == 0;
+        setp(buffer.data(), buffer.data() + buffer.size());
+        return failure == 0;
     }
 
-    int fd_;
-    int error_ = 0;
-    std::array<char, 8192> buffer_{};
+    int fd;
+    int failure = 0;
+    std::array<char, 8192> buffer{};
 };
 
 } // namespace zeb
