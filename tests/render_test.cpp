@@ -2,6 +2,7 @@
 // colours and glyph pixels, the ninth column, blinking, the cursor shape, the monochrome
 // attribute rules, the border and status strip, and PNG files read back with libpng.
 #include "platform/host/font.h"
+#include "platform/host/host_hints.h"
 #include "platform/host/png_writer.h"
 #include "platform/host/render.h"
 
@@ -442,6 +443,59 @@ TEST_F(RenderTest, TheStripKeepsItsQuitKeysAndChangesAloneForHints)
     renderStrip(machine, font, options, parts);
     render();
     EXPECT_EQ(parts.pixels, image.pixels);
+}
+
+// True when the strip shows `text` in its own ink (grey text or white keys) somewhere: every
+// glyph pixel inked, every other pixel of the characters' cells not.
+bool stripShows(const Image& image, const Font& font, int stripY, std::string_view text)
+{
+    const int y = stripY + (statusStripHeight - glyphRows) / 2;
+    const auto inked = [&](int x, int row) {
+        const uint32_t pixel = image.pixels[static_cast<size_t>(y + row) * image.width + x];
+        return pixel == 0xAAAAAA || pixel == 0xFFFFFF;
+    };
+    const int width = static_cast<int>(text.size()) * 8;
+    for (int x = 0; x + width <= image.width; ++x) {
+        bool all = true;
+        for (size_t i = 0; i < text.size() && all; ++i) {
+            const auto& glyph = font.glyphs[static_cast<uint8_t>(text[i])];
+            for (int row = 0; row < glyphRows && all; ++row)
+                for (int column = 0; column < 8 && all; ++column)
+                    all = inked(x + static_cast<int>(i) * 8 + column, row) ==
+                        ((glyph[row] & (0x80 >> column)) != 0);
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// F12's letters in the window's strip: every one of them whole, Esc's way back among them, and
+// the lock lights kept beside them.
+TEST_F(RenderTest, TheFTwelveMenuSaysEveryLetterAndEscBackBesideTheLights)
+{
+    const int stripY = textAreaHeight + 2 * options.borderPixels;
+    options.prefixMenu = true;
+    auto lampPixels = [&] {
+        int count = 0;
+        for (int y = stripY; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                count += image.pixels[static_cast<size_t>(y) * image.width + x] == 0x55FF55;
+        return count;
+    };
+    render();
+    for (const HostKeyHint& hint : windowPrefixKeys) {
+        const std::string text = std::string(hint.key) + " " + std::string(hint.what);
+        EXPECT_TRUE(stripShows(image, font, stripY, text)) << text;
+    }
+    EXPECT_TRUE(stripShows(image, font, stripY, "Esc back"));
+    EXPECT_EQ(lampPixels(), 0) << "no light on";
+    machine.ports.lockLights = capsLight;
+    render();
+    EXPECT_GT(lampPixels(), 0) << "Caps Lock's light shows while F12 waits";
+    options.prefixMenu = false;
+    render();
+    EXPECT_TRUE(stripShows(image, font, stripY, "F12 keys"));
+    EXPECT_FALSE(stripShows(image, font, stripY, "Esc back"));
 }
 
 // --- PNG files ------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "platform/host/window_host.h"
 #include "platform/resident.h"
 #include "read_file.h"
+#include "screen_grab.h"
 #include "system_helpers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,7 +115,7 @@ public: // the shared checks below drive the fixture
     static void TearDownTestSuite() { server.stop(); }
 
     fs::path folder;
-    std::optional<EnvironmentValue> displayValue, homeValue, configValue, audioValue, keysValue;
+    std::optional<EnvironmentValue> displayValue, homeValue, configValue, audioValue, keysValue, busValue;
 
     void SetUp() override
     {
@@ -129,6 +130,9 @@ public: // the shared checks below drive the fixture
         configValue.emplace("XDG_CONFIG_HOME", (folder / "config").string());
         audioValue.emplace("SDL_AUDIODRIVER", "dummy");
         keysValue.emplace("ZEB_TRACE_KEYS", "1");
+        // No session bus here: named as none, so that the host has no need to change the
+        // environment itself while the test's thread starts xdotool (session_bus.h).
+        busValue.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
     }
 
     void TearDown() override
@@ -678,6 +682,146 @@ TEST_F(WindowHostTest, DefaultWindowIsStretchedToFourByThree)
 TEST_F(LargeScreenWindowTest, DefaultWindowFillsMostOfAFullHdScreen)
 {
     expectLargeFourByThreeWindow(*this, 1080);
+}
+
+// The window draws on the processor, into the window's own pixels: no OpenGL library (nor the
+// software GL's LLVM) is loaded into the process for it.
+TEST_F(WindowHostTest, NoOpenGlLibraryIsLoaded)
+{
+    Machine m;
+    std::string maps;
+    const int status = runWindow(windowOptions(), m, [&] {
+        xdotool({"key", "F12", "w"}); // a frame drawn and read back
+        waitFor([&] { return onlyPicture().has_value(); }, 5s);
+        maps = test::readFile("/proc/self/maps");
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(maps.empty());
+    for (const char* library : {"libGL", "libEGL", "libGLX", "_dri.so", "libLLVM", "libgallium"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+}
+
+// F12 F12's picture is the screen as the window shows it: 4:3 by default (752x432 stretched
+// to 752x583), square pixels with --aspect square.
+TEST_F(WindowHostTest, FTwelveFTwelveSavesTheScreenInTheWindowsShape)
+{
+    for (const Aspect aspect : {Aspect::fourByThree, Aspect::square}) {
+        SCOPED_TRACE(aspect == Aspect::square ? "square" : "4:3");
+        fs::remove_all(folder / "Pictures");
+        Options options = windowOptions();
+        options.aspect = aspect;
+        Machine m;
+        const int status = runWindow(options, m, [&] {
+            xdotool({"key", "F12", "F12"});
+            waitFor([&] { return onlyPicture().has_value(); }, 5s);
+        });
+        EXPECT_EQ(status, 0);
+        const std::optional<fs::path> path = onlyPicture();
+        ASSERT_TRUE(path);
+        const Picture picture = readPicture(*path);
+        EXPECT_EQ(picture.width, 752);
+        EXPECT_EQ(picture.height, aspect == Aspect::square ? 432 : 583);
+    }
+}
+
+// F11 in the window as a learner sees it on the display: the whole picture over the whole
+// screen (the corner cell at the bottom right, in its red, where 4:3 puts it), and F11 again
+// gives back the window as it was, pixel for pixel.
+template <typename Fixture> void expectWholeFullScreenAndBack(Fixture& test)
+{
+    Machine m;
+    const std::string display = Fixture::server.display();
+    test::ScreenPicture before, full, after;
+    const int imageWidth = renderedWidth(RenderOptions{}), imageHeight = renderedHeight(RenderOptions{});
+    const auto cornerShows = [&](const test::ScreenPicture& screen) {
+        if (screen.width == 0) return false;
+        const SDL_Rect placed =
+            pictureRect(screen.width, screen.height, imageWidth, imageHeight, Aspect::fourByThree, false);
+        // The middle of the top of cell (25, 80): red paper.
+        const double sx = static_cast<double>(placed.w) / imageWidth,
+                     sy = static_cast<double>(placed.h) / imageHeight;
+        const int x = placed.x + static_cast<int>((16 + 79 * cellWidthPixels + 4) * sx);
+        const int y = placed.y + static_cast<int>((16 + 24 * cellHeightPixels + 1) * sy);
+        return screen.at(x, y) == 0xAA0000u && screen.at(screen.width / 2, 2) == 0;
+    };
+    const int status = test.runWindow(test.windowOptions(), m, [&] {
+        // The window's first picture, settled: two looks alike, the corner's red in them.
+        test::ScreenPicture last;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                last = std::exchange(before, test::grabScreen(display));
+                return before.pixels == last.pixels &&
+                    std::count(before.pixels.begin(), before.pixels.end(), 0xAA0000u) > 0;
+            },
+            5s));
+        xdotool({"key", "F11"});
+        EXPECT_TRUE(waitFor([&] { return cornerShows(full = test::grabScreen(display)); }, 5s));
+        xdotool({"key", "F11"});
+        EXPECT_TRUE(waitFor(
+            [&] {
+                after = test::grabScreen(display);
+                return after.pixels == before.pixels;
+            },
+            5s));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(cornerShows(full)) << "the full screen shows the whole picture";
+    EXPECT_EQ(after.pixels, before.pixels) << "the window comes back as it was";
+}
+
+TEST_F(WindowHostTest, FullScreenWithoutAWindowManagerShowsTheWholePicture)
+{
+    ASSERT_FALSE(test::windowManagerRunsOn(server.display()));
+    expectWholeFullScreenAndBack(*this);
+}
+
+// The same screen with a small window manager (Debian's openbox) looking after the windows.
+class WindowManagerTest : public WindowHostTest {
+public:
+    static inline pid_t manager = -1;
+
+    static void SetUpTestSuite()
+    {
+        WindowHostTest::SetUpTestSuite();
+        if (!serverStarted || !onPath("openbox")) return;
+        const std::string displayVariable = "DISPLAY=" + server.display();
+        std::vector<char*> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);
+        environment.push_back(const_cast<char*>(displayVariable.c_str()));
+        environment.push_back(nullptr);
+        char name[] = "openbox";
+        char* argv[] = {name, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&manager, "openbox", &actions, nullptr, argv, environment.data()) != 0) manager = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        test::waitFor([] { return test::windowManagerRunsOn(server.display()); }, 10s, 20ms);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (manager > 0) {
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+        }
+        manager = -1;
+        WindowHostTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        if (!onPath("openbox")) GTEST_SKIP() << "needs openbox (Debian package openbox)";
+        WindowHostTest::SetUp();
+    }
+};
+
+TEST_F(WindowManagerTest, FullScreenWithAWindowManagerShowsTheWholePicture)
+{
+    ASSERT_TRUE(test::windowManagerRunsOn(server.display()));
+    expectWholeFullScreenAndBack(*this);
 }
 
 // The first window on desktops of several sizes (their usable areas), and where --sharp keeps

@@ -33,9 +33,9 @@ constexpr HostKeyHint quitKeys[] = {{"F12", "keys"}, {"F12 Q", "quits"}};
 // The letters after F12, shown while F12 waits for one (after the word "F12 then:").
 constexpr HostKeyHint prefixKeys[] = {{"Q", "quit"}, {"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
     {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"Esc", "back"}};
-// The window's: its pictures.
+// The window's: its pictures too.
 constexpr HostKeyHint windowPrefixKeys[] = {{"Q", "quit"}, {"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
-    {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12/W", "picture"}};
+    {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12/W", "picture"}, {"Esc", "back"}};
 constexpr std::string_view prefixMenuTitle = "F12 then:";
 
 // The F12 key that gives the key a lesson waits for ({"F12 D", "gives Ctrl+Alt+Del"}); empty

@@ -216,8 +216,55 @@ int stripTextWidth(std::string_view markup)
 struct Lamp {
     uint8_t bit;
     std::string_view label;
+    std::string_view letter; // its label while F12's letters take the strip
 };
-constexpr std::array<Lamp, 3> lamps = {{{numLight, "Num"}, {capsLight, "Caps"}, {scrollLight, "Scroll"}}};
+constexpr std::array<Lamp, 3> lamps = {
+    {{numLight, "Num", "N"}, {capsLight, "Caps", "C"}, {scrollLight, "Scroll", "S"}}};
+
+// The lock lights from x; returns the x after them.
+int drawLamps(
+    const Machine& m, const Font& font, const StripColours& colours, bool letters, int x, int top, Image& out)
+{
+    const int textY = top + (statusStripHeight - glyphRows) / 2;
+    for (const Lamp& lamp : lamps) {
+        const bool on = (m.ports.lockLights & lamp.bit) != 0;
+        const std::string_view label = letters ? lamp.letter : lamp.label;
+        const int width = static_cast<int>(label.size()) * stripGlyphWidth + 6;
+        fillRectangle(out, x, top + 1, width, statusStripHeight - 2, on ? colours.lampOn : colours.lampOff);
+        const uint32_t ink = on ? colours.lampOnText : colours.lampOffText;
+        drawStripText(out, font, x + 3, textY, label, ink, ink);
+        x += width + 4;
+    }
+    return x - 4 + stripGap;
+}
+
+// F12's letters beside the lights (their one-letter labels), each hint whole: with the title and
+// the usual gaps where they fit, else without the title, the gaps as wide as the room allows.
+void drawPrefixMenu(const Machine& m, const Font& font, const StripColours& colours, int top, Image& out)
+{
+    const int textY = top + (statusStripHeight - glyphRows) / 2;
+    const int x = drawLamps(m, font, colours, true, stripMargin, top, out);
+    const int room = out.width - stripMargin - x;
+    const std::span<const HostKeyHint> hints = windowPrefixKeys;
+    int textWidth = 0;
+    for (const HostKeyHint& hint : hints)
+        textWidth += stripTextWidth("{" + std::string(hint.key) + "} " + std::string(hint.what));
+    const int gaps = static_cast<int>(hints.size()) - 1;
+    const int titleWidth = static_cast<int>(prefixMenuTitle.size() + 1) * stripGlyphWidth;
+    const bool titled = titleWidth + textWidth + gaps * 2 * stripGlyphWidth <= room;
+    int at = x;
+    if (titled)
+        at = drawStripText(out, font, at, textY, prefixMenuTitle, colours.keys, colours.keys) +
+            stripGlyphWidth;
+    const int gap = titled
+        ? 2 * stripGlyphWidth
+        : std::clamp(gaps > 0 ? (room - textWidth) / gaps : 0, stripGlyphWidth, 2 * stripGlyphWidth);
+    for (const HostKeyHint& hint : hints) {
+        at = drawStripText(out, font, at, textY, "{" + std::string(hint.key) + "} " + std::string(hint.what),
+                 colours.text, colours.keys) +
+            gap;
+    }
+}
 
 void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& options, int top, Image& out)
 {
@@ -225,23 +272,12 @@ void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& op
     fillRectangle(out, 0, top, out.width, statusStripHeight, colours.background);
     int textY = top + (statusStripHeight - glyphRows) / 2;
     int right = out.width - stripMargin;
-    int x = stripMargin;
 
     if (options.prefixMenu) {
-        x = drawStripText(out, font, x, textY, prefixMenuTitle, colours.keys, colours.keys) + stripGlyphWidth;
-        drawStripText(out, font, x, textY, hintsMarkup(windowPrefixKeys), colours.text, colours.keys);
+        drawPrefixMenu(m, font, colours, top, out);
         return;
     }
-
-    for (const Lamp& lamp : lamps) {
-        bool on = (m.ports.lockLights & lamp.bit) != 0;
-        int width = static_cast<int>(lamp.label.size()) * stripGlyphWidth + 6;
-        fillRectangle(out, x, top + 1, width, statusStripHeight - 2, on ? colours.lampOn : colours.lampOff);
-        uint32_t ink = on ? colours.lampOnText : colours.lampOffText;
-        drawStripText(out, font, x + 3, textY, lamp.label, ink, ink);
-        x += width + 4;
-    }
-    x += stripGap - 4;
+    int x = drawLamps(m, font, colours, false, stripMargin, top, out);
 
     // How to quit keeps its place at the right end, whatever else there is to say.
     const std::string quit = hintsMarkup(quitKeys);

@@ -26,17 +26,17 @@ public:
         struct stat status { };
         if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &status) == 0) return;
         // /dev/null is no folder: connecting fails at once, nothing is started.
-        set_ = setenv(sessionBusVariable, "unix:path=/dev/null/no-session-bus", 0) == 0;
+        pointedAway = setenv(sessionBusVariable, "unix:path=/dev/null/no-session-bus", 0) == 0;
     }
     ~NoSessionBusLaunch()
     {
-        if (set_) unsetenv(sessionBusVariable);
+        if (pointedAway) unsetenv(sessionBusVariable);
     }
     NoSessionBusLaunch(const NoSessionBusLaunch&) = delete;
     NoSessionBusLaunch& operator=(const NoSessionBusLaunch&) = delete;
 
 private:
-    bool set_ = false;
+    bool pointedAway = false;
 };
 
 } // namespace zeb

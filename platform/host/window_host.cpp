@@ -215,13 +215,18 @@ int runWindowHost(const Options& options, Machine& m, const SessionFunction& run
     SDL_GetDisplayUsableBounds(0, &usable);
     int width = imageWidth, height = imageHeight;
     initialWindowSize(options, usable.w, usable.h, imageWidth, imageHeight, width, height);
-    h.fullscreen = options.fullscreen;
+    // Full screen from the start: made so before the window is first shown, with or without a
+    // window manager (window_fullscreen.cpp); F11 then gives the window its first size.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (h.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.fullscreen) flags |= SDL_WINDOW_HIDDEN;
     h.window =
         SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!h.window) return 2;
     SDL_SetWindowMinimumSize(h.window, imageWidth / 2, imageHeight / 2);
+    if (options.fullscreen) {
+        setFullscreen(h, true);
+        SDL_ShowWindow(h.window);
+    }
     available = true;
 
     h.wakeEventType = SDL_RegisterEvents(1);

@@ -1,7 +1,8 @@
 // The window host's record and the operations its files share: window_host.cpp (set-up, events,
 // the poll), window_keys.cpp (keys to make and break codes, the F12 commands), window_screen.cpp
-// (the picture: its size and place, what changed since the last frame, the icon) and
-// window_pictures.cpp (pictures saved with F12). Only the window host includes this.
+// (the picture: its size and place, what changed since the last frame, the icon),
+// window_fullscreen.cpp (full screen) and window_pictures.cpp (pictures saved with F12). Only the
+// window host includes this.
 #pragma once
 
 #include <SDL.h>
@@ -101,6 +102,8 @@ struct WindowHost {
     bool hostPrefix = false; // F12 was pressed: the next key is a host command
     CourseMap courseMap; // F12 M
     bool fullscreen = false;
+    bool screenCovered = false; // full screen of our own making (no window manager)
+    SDL_Rect windowedPlace{}; // ... and the window's place and size before it
     std::string noticeText;
 
     TraceFile trace;
@@ -127,6 +130,9 @@ void drawNow(WindowHost& h, Machine& m, int64_t now);
 // When the picture next has to change, if nothing else happens: INT64_MAX for never.
 int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now);
 void setNotice(WindowHost& h, std::string text);
+
+// window_fullscreen.cpp: full screen on or off, with or without a window manager.
+void setFullscreen(WindowHost& h, bool on);
 
 // window_pictures.cpp: a picture into the pictures folder, of the screen at its own size or of
 // the window as shown.

@@ -165,13 +165,6 @@ int typedCharacter(const Machine& m, char32_t c)
     return code ? *code : -1;
 }
 
-void toggleFullscreen(WindowHost& h)
-{
-    h.fullscreen = !h.fullscreen;
-    SDL_SetWindowFullscreen(h.window, h.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    h.presentWanted = true;
-}
-
 void runHostCommand(WindowHost& h, Machine& m, SDL_Keycode key, int64_t now)
 {
     switch (key) {
@@ -290,7 +283,7 @@ void handleKeyDown(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key, int6
     }
     if (code == SDL_SCANCODE_F11 ||
         ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
-        if (!repeat) toggleFullscreen(h);
+        if (!repeat) setFullscreen(h, !h.fullscreen);
         h.swallowText = true;
         return;
     }
