@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/course_outline.h"
+#include "platform/keyboard_protocol.h"
 #include "platform/machine.h"
 #include "platform/screen_modules.h"
 
@@ -36,15 +37,15 @@ constexpr bool pageExists(int section, int page)
 struct EngineState {
     int section = 1;
     int page = 1;
-    int sectionDone = 0;
-    int navCommand = 0; // 0 none, 1..4 the navigation commands
+    bool sectionDone = false;
+    NavCommand navCommand = NavCommand::none;
     std::array<int, 7> sectionPages{}; // last page of sections 1..7, set by the title
     int firstSection = 1;
     int lastSection = 8;
-    int isMonochrome = 0;
-    int keyboardMode = 1;
-    int tablesKept = 0;
-    int soundOff = 0; // copy of the resident module's byte
+    bool isMonochrome = false;
+    KeyboardMode keyboardMode = KeyboardMode::navigation;
+    bool tablesKept = false;
+    bool soundOff = false; // copy of the resident module's byte
     uint16_t keyboardSegment = 0; // resident handles, read at start-up
     uint16_t keyboardOffset = 0;
     uint16_t loaderSegment = 0;

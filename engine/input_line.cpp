@@ -13,7 +13,6 @@ namespace {
 
 constexpr char carriageReturn = 13;
 constexpr char backspace = 8;
-constexpr char leftArrowScan = 75;
 constexpr int marginBeepHz = 1900;
 
 const std::array<std::string, 10> interpreterKeys = {
@@ -111,7 +110,7 @@ bool applyDosLineKey(Course& c, InputLineState& in)
 
 void waitForInputKey(Course& c, InputLineState& in)
 {
-    while (in.inputKey.empty() && c.engine.navCommand == 0) {
+    while (in.inputKey.empty() && c.engine.navCommand == NavCommand::none) {
         locate(c.machine, in.inputRow, in.inputColumn, 1);
         in.inputKey = readKey(c.machine);
         pollCommand(c);
@@ -121,14 +120,14 @@ void waitForInputKey(Course& c, InputLineState& in)
 void applyInputKey(Course& c, InputLineState& in)
 {
     const std::string& key = in.inputKey;
-    if (c.engine.navCommand > 0) {
+    if (c.engine.navCommand != NavCommand::none) {
         in.inputDone = true;
     } else if (key.size() == 1 && key[0] == carriageReturn) {
         in.inputDone = true;
     } else if (key.size() == 1 && key[0] == backspace) {
         rubOut(c, in);
     } else if (key.size() == 2) {
-        if (key[1] == leftArrowScan) rubOut(c, in);
+        if (key[1] == leftScan) rubOut(c, in);
     } else if (in.inputColumn > in.inputMaxColumn) {
         marginBeep(c);
     } else if (static_cast<uint8_t>(key[0]) < 32) {
@@ -151,12 +150,14 @@ void readInputLine(Course& c, InputLineState& in)
     in.tookFromTemplate.clear();
     while (!in.inputDone) {
         waitForInputKey(c, in);
-        if (!(in.dosLineKeys && c.engine.navCommand == 0 && applyDosLineKey(c, in))) applyInputKey(c, in);
+        if (!(in.dosLineKeys && c.engine.navCommand == NavCommand::none && applyDosLineKey(c, in)))
+            applyInputKey(c, in);
         in.inputKey.clear();
     }
     in.inputLine = in.inputText;
     // A line entered with Enter is the template of the next one (an empty line leaves it).
-    if (in.dosLineKeys && !in.inputCancelled && c.engine.navCommand == 0 && !in.inputText.empty()) {
+    if (in.dosLineKeys && !in.inputCancelled && c.engine.navCommand == NavCommand::none &&
+        !in.inputText.empty()) {
         in.templateLine = in.inputText;
     }
     in.inputColumn = in.inputColumn + 1;

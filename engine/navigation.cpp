@@ -25,13 +25,19 @@ void setResidentByte(Course& c, int distance, uint8_t value)
 void writeKeyboardMode(Course& c)
 {
     setResidentByte(c, modeByte, static_cast<uint8_t>(c.engine.keyboardMode));
-    traceEvent(c.machine, "mode", std::to_string(c.engine.keyboardMode));
+    traceEvent(c.machine, "mode", std::to_string(static_cast<int>(c.engine.keyboardMode)));
+}
+
+void setKeyboardMode(Course& c, KeyboardMode mode)
+{
+    c.engine.keyboardMode = mode;
+    writeKeyboardMode(c);
 }
 
 void takeCommand(Course& c)
 {
     const uint8_t posted = residentByte(c, commandByte);
-    c.engine.navCommand = posted;
+    c.engine.navCommand = static_cast<NavCommand>(posted);
     if (posted > 0) {
         setResidentByte(c, commandByte, 0);
         traceEvent(c.machine, "cmd", std::to_string(posted));
@@ -40,17 +46,22 @@ void takeCommand(Course& c)
 
 void readSoundOff(Course& c)
 {
-    c.engine.soundOff = residentByte(c, soundOffByte);
+    c.engine.soundOff = residentByte(c, soundOffByte) != 0;
 }
 
 void pollCommand(Course& c)
 {
     takeCommand(c);
+    feedbackOfCommand(c);
+}
+
+void feedbackOfCommand(Course& c)
+{
     switch (c.engine.navCommand) {
-    case 1: feedbackNextPage(c); break;
-    case 2: feedbackNextSection(c); break;
-    case 3: feedbackPreviousPage(c); break;
-    case 4: feedbackPreviousSection(c); break;
+    case NavCommand::nextPage: feedbackNextPage(c); break;
+    case NavCommand::nextSection: feedbackNextSection(c); break;
+    case NavCommand::previousPage: feedbackPreviousPage(c); break;
+    case NavCommand::previousSection: feedbackPreviousSection(c); break;
     default: break;
     }
 }
@@ -58,14 +69,14 @@ void pollCommand(Course& c)
 void feedbackNextPage(Course& c)
 {
     readSoundOff(c);
-    if (c.engine.soundOff == 0) tone(c.machine, 75, 1);
-    c.engine.navCommand = 1;
+    if (!c.engine.soundOff) tone(c.machine, 75, 1);
+    c.engine.navCommand = NavCommand::nextPage;
 }
 
 void feedbackNextSection(Course& c)
 {
     readSoundOff(c);
-    if (c.engine.soundOff != 0) return;
+    if (c.engine.soundOff) return;
     tone(c.machine, 150, 1.8);
     tone(c.machine, restFrequency, 0.5);
     tone(c.machine, 150, 1.5);
@@ -74,13 +85,13 @@ void feedbackNextSection(Course& c)
 void feedbackPreviousPage(Course& c)
 {
     readSoundOff(c);
-    if (c.engine.soundOff == 0) tone(c.machine, 150, 1);
+    if (!c.engine.soundOff) tone(c.machine, 150, 1);
 }
 
 void feedbackPreviousSection(Course& c)
 {
     readSoundOff(c);
-    if (c.engine.soundOff != 0) return;
+    if (c.engine.soundOff) return;
     tone(c.machine, 150, 1.8);
     tone(c.machine, restFrequency, 0.5);
     tone(c.machine, 170, 1.5);
@@ -99,7 +110,7 @@ void nextSection(EngineState& e)
 {
     if (e.section != e.lastSection) {
         e.section = e.section + 1;
-        e.sectionDone = 1;
+        e.sectionDone = true;
     }
     e.page = 1;
 }
@@ -118,7 +129,7 @@ void previousSection(EngineState& e)
 {
     if (e.section != e.firstSection && e.page == 1) {
         e.section = e.section - 1;
-        e.sectionDone = 1;
+        e.sectionDone = true;
     }
     e.page = 1;
 }
@@ -127,13 +138,14 @@ void applyNavCommand(Course& c)
 {
     EngineState& e = c.engine;
     switch (e.navCommand) {
-    case 1: nextPage(e); break;
-    case 2: nextSection(e); break;
-    case 3: previousPage(e); break;
-    case 4: previousSection(e); break;
+    case NavCommand::nextPage: nextPage(e); break;
+    case NavCommand::nextSection: nextSection(e); break;
+    case NavCommand::previousPage: previousPage(e); break;
+    case NavCommand::previousSection: previousSection(e); break;
     default: return;
     }
-    e.lastDirection = e.navCommand <= 2 ? 1 : -1;
+    const bool forwards = e.navCommand == NavCommand::nextPage || e.navCommand == NavCommand::nextSection;
+    e.lastDirection = forwards ? 1 : -1;
     notePage(c);
 }
 

@@ -7,9 +7,13 @@
 namespace zeb {
 
 void writeKeyboardMode(Course& c);
+// keyboardMode = `mode`, written to the resident module.
+void setKeyboardMode(Course& c, KeyboardMode mode);
 void takeCommand(Course& c);
 void readSoundOff(Course& c);
 void pollCommand(Course& c);
+// The feedback sound of NavCommand (nothing for none and for values above the four commands).
+void feedbackOfCommand(Course& c);
 
 void feedbackNextPage(Course& c);
 void feedbackNextSection(Course& c);

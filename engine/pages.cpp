@@ -120,8 +120,7 @@ void prepareMessage(Course& c)
 void fatalStop(Course& c, const std::string& reason)
 {
     clearScreen(c.machine);
-    c.engine.keyboardMode = 6;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::navigationOnly);
     for (size_t i = 0; i < c.tables.messageLines.size(); ++i) {
         locate(c.machine, static_cast<int>(i) + 1, 1);
         printText(c.machine, c.tables.messageLines[i]);

@@ -21,8 +21,7 @@ void startUp(Course& c)
     e.loaderOffset = vectorOffset(m, 0x68);
     e.loaderSegment = vectorSegment(m, 0x68);
     e.isMonochrome = isMonochrome(m) ? 1 : 0;
-    e.keyboardMode = 1;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::navigation);
     loadScreenModules(m, c.modules);
     titleSequence(c);
     sectionLoop(c);
@@ -42,12 +41,12 @@ void sectionLoop(Course& c)
 void runSectionPages(Course& c, const std::function<void(Course&)>& runPage)
 {
     EngineState& e = c.engine;
-    e.sectionDone = 0;
-    while (e.sectionDone == 0) {
+    e.sectionDone = false;
+    while (!e.sectionDone) {
         runPage(c);
-        if (e.navCommand != 0) {
+        if (e.navCommand != NavCommand::none) {
             applyNavCommand(c);
-            e.navCommand = 0;
+            e.navCommand = NavCommand::none;
         }
     }
 }

@@ -122,7 +122,7 @@ void playTitleTune(Course& c, TitleTune which)
     float duration = 0;
     readSoundOff(c);
     const TuneNote* next = which == TitleTune::first ? firstTune.data() : secondTune.data();
-    while ((note != 1 || duration != 1) && c.engine.soundOff == 0) {
+    while ((note != 1 || duration != 1) && !c.engine.soundOff) {
         note = next->note;
         duration = next->ticks;
         ++next;
@@ -207,7 +207,7 @@ void titleSequence(Course& c)
     std::copy_n(sectionPageCounts.begin(), e.sectionPages.size(), e.sectionPages.begin());
     e.lastSection = 8;
     e.firstSection = 1;
-    e.navCommand = 0;
+    e.navCommand = NavCommand::none;
     unitOfPageSix(c, 2);
     prepareMessage(c);
     setPrinterTimeout(m, 3);

@@ -33,7 +33,7 @@ void pause(Course& c)
 void pauseOrCommand(Course& c)
 {
     startStopwatch(c);
-    while (c.waits.elapsedSeconds < c.waits.waitSeconds && c.engine.navCommand == 0) {
+    while (c.waits.elapsedSeconds < c.waits.waitSeconds && c.engine.navCommand == NavCommand::none) {
         pollCommand(c);
         updateStopwatch(c);
     }
@@ -41,7 +41,7 @@ void pauseOrCommand(Course& c)
 
 void waitForCommand(Course& c)
 {
-    while (c.engine.navCommand == 0) pollCommand(c);
+    while (c.engine.navCommand == NavCommand::none) pollCommand(c);
 }
 
 void pauseFor(Course& c, float seconds)

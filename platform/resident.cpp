@@ -14,24 +14,6 @@ namespace {
 
 constexpr uint8_t returnFromInterrupt = 0xCF;
 
-enum ScanCode : uint8_t {
-    escScan = 1,
-    enterScan = 28,
-    ctrlScan = 29,
-    leftShiftScan = 42,
-    cScan = 46,
-    rightShiftScan = 54,
-    keypadStarScan = 55,
-    altScan = 56,
-    capsLockScan = 58,
-    numLockScan = 69,
-    scrollLockScan = 70,
-    pageUpScan = 73,
-    endScan = 79,
-    pageDownScan = 81,
-    deleteScan = 83,
-};
-
 uint8_t sharedByte(const Machine& m, int distance)
 {
     return peekByte(m, residentSegment, residentKeyboardEntry - distance);
@@ -128,7 +110,7 @@ void installResidentModule(Machine& m, bool soundOff)
     pokeByte(m, residentSegment, residentKeyboardEntry, returnFromInterrupt);
     pokeByte(m, residentSegment, residentLoaderEntry, returnFromInterrupt);
     for (int distance = 1; distance <= keyStateByte; ++distance) setSharedByte(m, distance, 0);
-    setSharedByte(m, modeByte, 1);
+    setSharedByte(m, modeByte, static_cast<uint8_t>(KeyboardMode::navigation));
     setSharedByte(m, soundOffByte, soundOff ? 1 : 0);
     setVector(m, 9, residentSegment, residentKeyboardEntry);
     setVector(m, 0x68, residentSegment, residentLoaderEntry);
@@ -141,12 +123,12 @@ void switchLockOff(Machine& m, uint8_t flagBit)
 
 void residentKeyEvent(Machine& m, const KeyEvent& e)
 {
-    const uint8_t mode = sharedByte(m, modeByte);
+    const auto mode = static_cast<KeyboardMode>(sharedByte(m, modeByte));
     trackModifiers(m, e);
     if (e.release) return;
     const uint8_t scan = e.scanCode;
 
-    if (mode == 2) { // exploring: every key as its scan code
+    if (mode == KeyboardMode::scanCodes) {
         if (scan >= 1 && scan <= 84) putKey(m, static_cast<uint16_t>(scan << 8));
         return;
     }
@@ -158,7 +140,8 @@ void residentKeyEvent(Machine& m, const KeyEvent& e)
 
     const bool breakKey = ctrl &&
         (scan == scrollLockScan || scan == pauseScanCode ||
-            (scan == cScan && !alt && (mode == 1 || mode == 4)));
+            (scan == cScan && !alt &&
+                (mode == KeyboardMode::navigation || mode == KeyboardMode::typingWithBreak)));
     if (breakKey) {
         setSharedByte(m, breakFlagByte, 1);
         m.bios.breakPending = true;
@@ -166,37 +149,39 @@ void residentKeyEvent(Machine& m, const KeyEvent& e)
         return;
     }
     if (scan == pauseScanCode) return;
-    if (scan == keypadStarScan && (e.extended || shift)) {
+    if (scan == printScreenScan && (e.extended || shift)) {
         setSharedByte(m, printScreenFlagByte, 1);
         return;
     }
     if (ctrl && alt && (scan == deleteScan || scan == endScan)) {
-        if (mode == 7) putKey(m, static_cast<uint16_t>(deleteScan << 8));
+        if (mode == KeyboardMode::typingWithDel) putKey(m, static_cast<uint16_t>(deleteScan << 8));
         return;
     }
     if (isPageKey(m, e)) {
-        const uint8_t command = scan == pageDownScan ? (alt ? 2 : 1) : (alt ? 4 : 3);
-        setSharedByte(m, commandByte, command);
+        const NavCommand command = scan == pageDownScan
+            ? (alt ? NavCommand::nextSection : NavCommand::nextPage)
+            : (alt ? NavCommand::previousSection : NavCommand::previousPage);
+        setSharedByte(m, commandByte, static_cast<uint8_t>(command));
         return;
     }
     if (scan == escScan) {
-        if (mode == 4 || mode == 7) {
+        if (mode == KeyboardMode::typingWithBreak || mode == KeyboardMode::typingWithDel) {
             putKey(m, 0x011B);
             return;
         }
         setSharedByte(m, soundOffByte, sharedByte(m, soundOffByte) ? 0 : 1);
-        if (mode == 8) putKey(m, 0x0100);
+        if (mode == KeyboardMode::typingWithShifts) putKey(m, 0x0100);
         return;
     }
     if (scan == capsLockScan || scan == numLockScan || scan == scrollLockScan) {
         if (scan == capsLockScan) toggleLock(m, capsLockBit);
         if (scan == numLockScan) toggleLock(m, numLockBit);
         if (scan == scrollLockScan) toggleLock(m, scrollLockBit);
-        if (mode == 8) putKey(m, static_cast<uint16_t>(scan << 8));
+        if (mode == KeyboardMode::typingWithShifts) putKey(m, static_cast<uint16_t>(scan << 8));
         return;
     }
     if (scan == leftShiftScan || scan == rightShiftScan) {
-        if (mode == 8) putKey(m, static_cast<uint16_t>(scan << 8));
+        if (mode == KeyboardMode::typingWithShifts) putKey(m, static_cast<uint16_t>(scan << 8));
         return;
     }
     if (scan == ctrlScan || scan == altScan) return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "course_files.h"
+#include "keyboard_protocol.h"
 #include "machine.h"
 
 namespace zeb {

@@ -580,7 +580,7 @@ attrs 1
 TEST(BasicSection, TheMarqueeStopsAndBlanksItsRow)
 {
     std::string rowAfter;
-    int command = 0;
+    NavCommand command = NavCommand::none;
     const HeadlessResult run = test::runScriptedCourse(basicPage(14), R"(
 until LIST LOAD within 15
 press PgDn
@@ -595,12 +595,12 @@ wait 1
                 command = course.engine.navCommand;
                 for (int column = 1; column <= 80; ++column)
                     rowAfter += static_cast<char>(cellAt(course.machine, 2, column).character);
-                course.engine.navCommand = 0;
+                course.engine.navCommand = NavCommand::none;
                 for (;;) waitForCommand(course);
             };
         });
     EXPECT_EQ(run.status, 0) << run.errors << run.screens;
-    EXPECT_EQ(command, 1);
+    EXPECT_EQ(command, NavCommand::nextPage);
     EXPECT_EQ(rowAfter, std::string(80, ' '));
 }
 

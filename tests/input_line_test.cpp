@@ -33,7 +33,7 @@ std::ostream& operator<<(std::ostream& out, const LineResult& r)
 
 struct LineCase {
     const char* name;
-    int keyboardMode; // 4 for the BASIC practice, 7 for the DOS practice
+    KeyboardMode keyboardMode; // typingWithBreak for the BASIC practice, typingWithDel for the DOS one
     bool interpreterKeys;
     bool soundOn;
     std::string script;
@@ -53,8 +53,7 @@ std::string shownFrom(Machine& m, int row, int column)
 void installLineReader(Course& course, const LineCase& lineCase, std::vector<LineResult>& results)
 {
     course.sectionHandlers[1] = [&lineCase, &results](Course& c) {
-        c.engine.keyboardMode = lineCase.keyboardMode;
-        writeKeyboardMode(c);
+        setKeyboardMode(c, lineCase.keyboardMode);
         if (lineCase.interpreterKeys) setInterpreterKeys(c);
         clearScreen(c.machine);
         InputLineState in;
@@ -64,9 +63,9 @@ void installLineReader(Course& course, const LineCase& lineCase, std::vector<Lin
         in.dosLineKeys = lineCase.dosLineKeys;
         for (;;) {
             readInputLine(c, in);
-            results.push_back({in.inputLine, in.inputColumn, c.engine.navCommand,
+            results.push_back({in.inputLine, in.inputColumn, static_cast<int>(c.engine.navCommand),
                 shownFrom(c.machine, lineRow, startColumn), in.inputCancelled});
-            c.engine.navCommand = 0;
+            c.engine.navCommand = NavCommand::none;
             clearScreen(c.machine);
         }
     };
@@ -75,59 +74,61 @@ void installLineReader(Course& course, const LineCase& lineCase, std::vector<Lin
 const std::string thirtyNine = "abcdefghijklmnopqrstuvwxyz0123456789ABC";
 
 const std::vector<LineCase> lineCases = {
-    {"EnterOnAnEmptyLine", 4, false, true, "press Enter\n", {{"", 15, 0, ""}}, {}},
+    {"EnterOnAnEmptyLine", KeyboardMode::typingWithBreak, false, true, "press Enter\n", {{"", 15, 0, ""}},
+        {}},
     // The 39th character goes to column 52; the 40th, and Esc there too, only beep, with the
     // feedback sounds switched off.
-    {"MarginBeepsEvenWithTheSoundOff", 7, false, false,
+    {"MarginBeepsEvenWithTheSoundOff", KeyboardMode::typingWithDel, false, false,
         "type " + thirtyNine + "\ntype x\npress Esc\npress Enter\n", {{thirtyNine, 54, 0, thirtyNine}},
         {"1900 1", "1900 1"}},
-    {"RuboutStopsAtTheStartColumn", 7, false, true,
+    {"RuboutStopsAtTheStartColumn", KeyboardMode::typingWithDel, false, true,
         "press Backspace Left\ntype ab\npress Left\ntype c\npress Backspace Backspace Backspace\ntype d\n"
         "press Enter\n",
         {{"d", 16, 0, "d"}}, {}},
-    {"OtherExtendedKeysAreIgnored", 4, false, true,
+    {"OtherExtendedKeysAreIgnored", KeyboardMode::typingWithBreak, false, true,
         "type ab\npress Right Home Del End Up F1\ntype c\npress Enter\n", {{"abc", 18, 0, "abc"}}, {}},
     // Esc types its code here instead of switching the sound off: the click still sounds.
-    {"EscapeInTheMiddleOfALineIsIgnored", 4, false, true, "type ab\npress Esc\ntype c\npress PgDn\n",
-        {{"abc", 18, 1, "abc"}}, {"75 1"}},
-    {"NavigationKeysEndTheLineWithTheirFeedback", 7, false, true,
+    {"EscapeInTheMiddleOfALineIsIgnored", KeyboardMode::typingWithBreak, false, true,
+        "type ab\npress Esc\ntype c\npress PgDn\n", {{"abc", 18, 1, "abc"}}, {"75 1"}},
+    {"NavigationKeysEndTheLineWithTheirFeedback", KeyboardMode::typingWithDel, false, true,
         "type ab\npress PgDn\ntype x\npress Alt+PgUp\n", {{"ab", 17, 1, "ab"}, {"x", 16, 4, "x"}},
         {"75 1", "150 1.78125", "32767 0.5", "170 1.5"}},
-    {"FunctionKeysTypeTheInterpretersTexts", 4, true, true,
+    {"FunctionKeysTypeTheInterpretersTexts", KeyboardMode::typingWithBreak, true, true,
         "press F2\npress F1\npress Enter\npress F3 Enter\n",
         {{"RUN", 18, 0, "RUN"}, {"LIST", 19, 0, "LIST"}, {"LOAD\"", 20, 0, "LOAD\""}}, {}},
     // DOS's line keys against the template, the last line entered.
-    {"EscGivesTheLineUpAndKeepsTheTemplate", 7, false, true,
+    {"EscGivesTheLineUpAndKeepsTheTemplate", KeyboardMode::typingWithDel, false, true,
         "type DIR\npress Enter\ntype COPY X\npress Esc\npress F3 Enter\n",
         {{"DIR", 18, 0, "DIR"}, {"COPY X", 21, 0, "COPY X\\", true}, {"DIR", 18, 0, "DIR"}}, {}, true},
-    {"F1AndRightCopyOneCharacterF3TheRest", 7, false, true,
+    {"F1AndRightCopyOneCharacterF3TheRest", KeyboardMode::typingWithDel, false, true,
         "type DIR B:\npress Enter\npress F1 Right F1 Enter\npress F1 F3 Enter\n",
         {{"DIR B:", 21, 0, "DIR B:"}, {"DIR", 18, 0, "DIR"}, {"DIR", 18, 0, "DIR"}}, {}, true},
-    {"TypedCharactersTakeTheTemplatesPlace", 7, false, true,
+    {"TypedCharactersTakeTheTemplatesPlace", KeyboardMode::typingWithDel, false, true,
         "type DIR B:\npress Enter\ntype DOR\npress F3 Enter\n",
         {{"DIR B:", 21, 0, "DIR B:"}, {"DOR B:", 21, 0, "DOR B:"}}, {}, true},
-    {"InsInsertsIntoTheTemplate", 7, false, true,
+    {"InsInsertsIntoTheTemplate", KeyboardMode::typingWithDel, false, true,
         "type DIR B:\npress Enter\npress F1 F1 F1 Ins\ntype  A:\npress F3 Enter\n",
         {{"DIR B:", 21, 0, "DIR B:"}, {"DIR A: B:", 24, 0, "DIR A: B:"}}, {}, true},
-    {"DelLeavesATemplateCharacterOut", 7, false, true,
+    {"DelLeavesATemplateCharacterOut", KeyboardMode::typingWithDel, false, true,
         "type DIRR B:\npress Enter\npress F1 F1 F1 Del F3 Enter\n",
         {{"DIRR B:", 22, 0, "DIRR B:"}, {"DIR B:", 21, 0, "DIR B:"}}, {}, true},
     // Rubbing out a copied or typed-over character gives its template character back; an
     // inserted one gives nothing back.
-    {"RuboutGivesTheTemplateBack", 7, false, true,
+    {"RuboutGivesTheTemplateBack", KeyboardMode::typingWithDel, false, true,
         "type DIR B:\npress Enter\npress F3 Backspace Left F3 Enter\npress Ins\ntype X\n"
         "press Backspace F3 Enter\n",
         {{"DIR B:", 21, 0, "DIR B:"}, {"DIR B:", 21, 0, "DIR B:"}, {"DIR B:", 21, 0, "DIR B:"}}, {}, true},
-    {"AnEmptyLineLeavesTheTemplate", 7, false, true, "type DIR\npress Enter Enter F3 Enter\n",
+    {"AnEmptyLineLeavesTheTemplate", KeyboardMode::typingWithDel, false, true,
+        "type DIR\npress Enter Enter F3 Enter\n",
         {{"DIR", 18, 0, "DIR"}, {"", 15, 0, ""}, {"DIR", 18, 0, "DIR"}}, {}, true},
     // The copy stops at the margin with the margin's beep.
-    {"F3StopsAtTheMargin", 7, false, false,
+    {"F3StopsAtTheMargin", KeyboardMode::typingWithDel, false, false,
         "type " + thirtyNine + "\npress Enter Ins\ntype x\npress F3 Enter\n",
         {{thirtyNine, 54, 0, thirtyNine},
             {"x" + thirtyNine.substr(0, 38), 54, 0, "x" + thirtyNine.substr(0, 38)}},
         {"1900 1"}, true},
-    {"APageKeyGivesNoTemplate", 7, false, true, "type DIR\npress PgDn\npress F3 Enter\n",
-        {{"DIR", 18, 1, "DIR"}, {"", 15, 0, ""}}, {"75 1"}, true},
+    {"APageKeyGivesNoTemplate", KeyboardMode::typingWithDel, false, true,
+        "type DIR\npress PgDn\npress F3 Enter\n", {{"DIR", 18, 1, "DIR"}, {"", 15, 0, ""}}, {"75 1"}, true},
 };
 
 void PrintTo(const LineCase& lineCase, std::ostream* out)

@@ -20,23 +20,24 @@ TEST(Navigation, Rules)
     struct Case {
         const char* name;
         int section, page, command;
-        int wantSection, wantPage, wantDone;
+        int wantSection, wantPage;
+        bool wantDone;
     };
     const Case cases[] = {
-        {"next page mid-section", 3, 4, 1, 3, 5, 0},
-        {"next page on section 1's last page", 1, 2, 1, 2, 1, 1},
-        {"next page on section 7's last page", 7, 14, 1, 8, 1, 1},
-        {"previous page on page 1 of section 4 lands on 3.9", 4, 1, 3, 3, 9, 1},
-        {"previous page on page 1 of section 5 lands on 4.9", 5, 1, 3, 4, 9, 1},
-        {"previous page on page 1 of section 3 lands on 2.8", 3, 1, 3, 2, 8, 1},
-        {"previous page on page 1 of section 1 changes nothing", 1, 1, 3, 1, 1, 0},
-        {"previous page mid-section", 6, 7, 3, 6, 6, 0},
-        {"previous section on page 6 stays in the section", 5, 6, 4, 5, 1, 0},
-        {"previous section on page 1", 5, 1, 4, 4, 1, 1},
-        {"previous section on section 1", 1, 1, 4, 1, 1, 0},
-        {"next section from any page", 2, 5, 2, 3, 1, 1},
-        {"next section on the last section", 8, 1, 2, 8, 1, 0},
-        {"a value of 5 or more is ignored", 3, 4, 7, 3, 4, 0},
+        {"next page mid-section", 3, 4, 1, 3, 5, false},
+        {"next page on section 1's last page", 1, 2, 1, 2, 1, true},
+        {"next page on section 7's last page", 7, 14, 1, 8, 1, true},
+        {"previous page on page 1 of section 4 lands on 3.9", 4, 1, 3, 3, 9, true},
+        {"previous page on page 1 of section 5 lands on 4.9", 5, 1, 3, 4, 9, true},
+        {"previous page on page 1 of section 3 lands on 2.8", 3, 1, 3, 2, 8, true},
+        {"previous page on page 1 of section 1 changes nothing", 1, 1, 3, 1, 1, false},
+        {"previous page mid-section", 6, 7, 3, 6, 6, false},
+        {"previous section on page 6 stays in the section", 5, 6, 4, 5, 1, false},
+        {"previous section on page 1", 5, 1, 4, 4, 1, true},
+        {"previous section on section 1", 1, 1, 4, 1, 1, false},
+        {"next section from any page", 2, 5, 2, 3, 1, true},
+        {"next section on the last section", 8, 1, 2, 8, 1, false},
+        {"a value of 5 or more is ignored", 3, 4, 7, 3, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,7 +46,7 @@ TEST(Navigation, Rules)
         course.engine = startValues();
         course.engine.section = c.section;
         course.engine.page = c.page;
-        course.engine.navCommand = c.command;
+        course.engine.navCommand = static_cast<NavCommand>(c.command);
         applyNavCommand(course);
         EXPECT_EQ(course.engine.section, c.wantSection);
         EXPECT_EQ(course.engine.page, c.wantPage);
@@ -86,7 +87,7 @@ TEST_F(FeedbackTest, EachCommandSoundsItsFeedback)
         post(c.command);
         pollCommand(course);
         EXPECT_EQ(test::tonesOf(host), c.tones);
-        EXPECT_EQ(course.engine.navCommand, c.command);
+        EXPECT_EQ(static_cast<int>(course.engine.navCommand), c.command);
         EXPECT_EQ(readSharedByte(m, commandByte), 0); // taken and cleared
     }
 }
@@ -97,10 +98,10 @@ TEST_F(FeedbackTest, SoundOffSilencesFeedbackButCommandsStillWork)
     post(2);
     pollCommand(course);
     EXPECT_TRUE(test::tonesOf(host).empty());
-    EXPECT_EQ(course.engine.navCommand, 2);
-    course.engine.navCommand = 0;
+    EXPECT_EQ(course.engine.navCommand, NavCommand::nextSection);
+    course.engine.navCommand = NavCommand::none;
     feedbackNextPage(course); // the self-turning page's click
-    EXPECT_EQ(course.engine.navCommand, 1);
+    EXPECT_EQ(course.engine.navCommand, NavCommand::nextPage);
     EXPECT_TRUE(test::tonesOf(host).empty());
 }
 

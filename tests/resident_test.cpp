@@ -20,7 +20,7 @@ struct Outcome {
     int command = 0;
     int breakFlag = 0;
     int printScreen = 0;
-    int soundOff = 0;
+    int soundOff = false;
 };
 
 // Presses a key name (modifiers first, released in reverse order) in the given mode.

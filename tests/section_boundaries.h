@@ -20,7 +20,7 @@ struct Boundary {
     int from = 0; // the section whose handler returned
     int to = 0; // the section the loop starts next
     int page = 0;
-    int keyboardMode = 0;
+    KeyboardMode keyboardMode = KeyboardMode::navigation;
     int residentMode = 0;
     AwaitedKey awaitedKey = AwaitedKey::none;
     int lockLights = 0;
@@ -32,7 +32,7 @@ struct Boundary {
     bool blinkEnabled = true;
     int cursorStartLine = 0;
     int cursorStopLine = 0;
-    int tablesKept = 0;
+    bool tablesKept = false;
 };
 
 inline std::string describe(const Boundary& b)
@@ -76,7 +76,7 @@ inline void expectCleanBoundaries(const std::vector<Boundary>& boundaries, Displ
     const int pageBackground = display == DisplayKind::monochrome80 ? 0 : 1;
     for (const Boundary& b : boundaries) {
         SCOPED_TRACE(describe(b));
-        EXPECT_EQ(b.keyboardMode, 1);
+        EXPECT_EQ(b.keyboardMode, KeyboardMode::navigation);
         EXPECT_EQ(b.residentMode, 1);
         EXPECT_EQ(b.awaitedKey, AwaitedKey::none);
         EXPECT_EQ(b.lockLights, b.lockStates);
@@ -88,7 +88,7 @@ inline void expectCleanBoundaries(const std::vector<Boundary>& boundaries, Displ
         EXPECT_EQ(b.cursorStartLine, display == DisplayKind::monochrome80 ? 12 : 6);
         EXPECT_EQ(b.cursorStopLine, display == DisplayKind::monochrome80 ? 13 : 7);
         // Section 7's tables stay loaded only for the closing page and the way back from it.
-        EXPECT_EQ(b.tablesKept, b.from == 8 && b.to == 7 ? 1 : 0);
+        EXPECT_EQ(b.tablesKept, b.from == 8 && b.to == 7);
         // Only the printer lesson writes without blinking, and the sections beside it (3 and 5)
         // switch it on again as they start.
         if (b.to != 3 && b.to != 5) {

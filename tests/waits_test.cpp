@@ -41,7 +41,7 @@ struct WaitsTest : ::testing::Test {
 TEST_F(WaitsTest, ZeroWaitsReturnAtOnce)
 {
     pauseFor(course, 0);
-    course.engine.navCommand = 1;
+    course.engine.navCommand = NavCommand::nextPage;
     pauseOrCommandFor(course, 10);
     EXPECT_LT(seconds(), 0.06);
     EXPECT_TRUE(test::tonesOf(host).empty());
@@ -50,13 +50,13 @@ TEST_F(WaitsTest, ZeroWaitsReturnAtOnce)
 TEST_F(WaitsTest, PauseOrCommandRunsItsTimeOrEndsOnACommandWithItsClick)
 {
     pauseOrCommandFor(course, 24);
-    EXPECT_EQ(course.engine.navCommand, 0);
+    EXPECT_EQ(course.engine.navCommand, NavCommand::none);
     EXPECT_NEAR(seconds(), 24, 0.12);
 
     const double start = seconds();
     postAt(start + 3, 1);
     pauseOrCommandFor(course, 24);
-    EXPECT_EQ(course.engine.navCommand, 1);
+    EXPECT_EQ(course.engine.navCommand, NavCommand::nextPage);
     EXPECT_NEAR(seconds() - start, 3, 0.12);
     EXPECT_EQ(test::tonesOf(host), std::vector<std::string>{"75 1"});
 }
@@ -69,7 +69,7 @@ TEST_F(WaitsTest, PauseLeavesACommandForTheNextPoll)
     EXPECT_TRUE(test::tonesOf(host).empty());
     EXPECT_EQ(readSharedByte(m, commandByte), 3);
     waitForCommand(course);
-    EXPECT_EQ(course.engine.navCommand, 3);
+    EXPECT_EQ(course.engine.navCommand, NavCommand::previousPage);
     EXPECT_EQ(test::tonesOf(host), std::vector<std::string>{"150 1"});
 }
 

@@ -129,25 +129,23 @@ void dosPrompt(Course& c, BasicState& b)
     PracticeState& s = b.practice;
     locate(c.machine, s.practiceRow, s.practiceColumn, 1);
     setColor(c.machine, 7, 0);
-    e.keyboardMode = 4;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::typingWithBreak);
     InputLineState& in = b.prompt;
     in.inputRow = s.practiceRow;
     in.inputStartColumn = s.practiceColumn;
     in.inputMaxColumn = promptLastColumn;
     in.dosLineKeys = true; // DOS's own line keys, as in the DOS practice
     readInputLine(c, in);
-    while (in.inputCancelled && e.navCommand == 0) {
+    while (in.inputCancelled && e.navCommand == NavCommand::none) {
         // Given up with Esc: typed again on the line below, from the same column.
         advanceLine(c, s);
         s.practiceColumn = in.inputStartColumn;
         in.inputRow = s.practiceRow;
         readInputLine(c, in);
     }
-    e.keyboardMode = 1;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::navigation);
     flushKeys(c.machine);
-    if (e.navCommand != 0) return;
+    if (e.navCommand != NavCommand::none) return;
     s.typedLine = in.inputLine;
     s.continueScan = false;
     std::string word = nextWord(s);
@@ -297,24 +295,24 @@ void basicPracticeSection(Course& c, BasicState& b)
 {
     EngineState& e = c.engine;
     b = BasicState{};
-    if (e.tablesKept == 0) {
+    if (!e.tablesKept) {
         selectSectionTexts(c);
         loadSectionTables(c);
     }
-    e.sectionDone = 0;
+    e.sectionDone = false;
     arriveFromPageBefore(c, b);
-    while (e.sectionDone == 0) {
+    while (!e.sectionDone) {
         setFunctionKeysForPage(c, b);
         runBasicPage(c, b);
         b.previousPageNumber = e.page;
-        const int command = e.navCommand;
+        const NavCommand command = e.navCommand;
         applyNavCommand(c);
-        if (command == 2 || command == 4) hideCursorAtTop(c);
-        e.navCommand = 0;
+        if (command == NavCommand::nextSection || command == NavCommand::previousSection) hideCursorAtTop(c);
+        e.navCommand = NavCommand::none;
     }
     interpreterKeysOff(c);
     insertModeOff(c, b.practice); // the DOS practice before this section has no block cursor
-    e.tablesKept = 0;
+    e.tablesKept = false;
 }
 
 void runBasicPage(Course& c, BasicState& b)
@@ -339,7 +337,7 @@ void pageWait(Course& c, BasicState& b)
 {
     EngineState& e = c.engine;
     FlowState& f = b.flow;
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         if (e.page == 2 || e.page == 3) {
             // One step a tick: paced on the machine's clock, the host sleeps between steps.
             const float now = clockSeconds(c.machine);
@@ -360,13 +358,13 @@ void keywordMarquee(Course& c)
     Machine& m = c.machine;
     const auto scroll = [&c, &e, &m](std::string_view first, std::string_view second) {
         const std::string text = std::string(first) + std::string(second);
-        for (int position = 1; position <= 80 && e.navCommand == 0; ++position) {
+        for (int position = 1; position <= 80 && e.navCommand == NavCommand::none; ++position) {
             pollCommand(c);
             pauseFor(c, marqueeStepSeconds);
             locate(m, marqueeRow, 1, 0);
             printText(m, std::string_view(text).substr(static_cast<size_t>(position - 1), 80));
         }
-        if (e.navCommand == 0) return false;
+        if (e.navCommand == NavCommand::none) return false;
         locate(m, marqueeRow, 1, 0);
         printText(m, keywordReference[0]);
         return true;

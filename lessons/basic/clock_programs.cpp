@@ -33,8 +33,8 @@ enum NarrationUnit : int {
 bool narrationGoesOn(Course& c)
 {
     EngineState& e = c.engine;
-    if (e.navCommand != 0 && e.navCommand != 1) return false;
-    e.navCommand = 0;
+    if (e.navCommand != NavCommand::none && e.navCommand != NavCommand::nextPage) return false;
+    e.navCommand = NavCommand::none;
     return true;
 }
 
@@ -49,7 +49,7 @@ void setAwaitedKey(Course& c, AwaitedKey key)
 bool breakWait(Course& c, BasicState& b, float seconds)
 {
     startStopwatch(c);
-    while (c.waits.elapsedSeconds < seconds && c.engine.navCommand == 0) {
+    while (c.waits.elapsedSeconds < seconds && c.engine.navCommand == NavCommand::none) {
         const uint8_t breakFlag = residentByte(c, breakFlagByte);
         if (breakFlag != 0) {
             setResidentByte(c, breakFlagByte, 0);
@@ -92,7 +92,7 @@ void runProgram(Course& c, BasicState& b, RunKind kind)
     const int program = effectiveProgram(c, s);
     if (program == clockProgram) {
         runClockDemo(c, b);
-        s.feedbackShown = c.engine.navCommand == 3;
+        s.feedbackShown = c.engine.navCommand == NavCommand::previousPage;
     } else if (program == loopProgram) {
         runClockLoop(c, b);
     }
@@ -101,7 +101,7 @@ void runProgram(Course& c, BasicState& b, RunKind kind)
 void demoWait(Course& c, BasicState& b, float seconds)
 {
     startStopwatch(c);
-    while (c.waits.elapsedSeconds < seconds && c.engine.navCommand == 0) {
+    while (c.waits.elapsedSeconds < seconds && c.engine.navCommand == NavCommand::none) {
         updateStopwatch(c);
         pollCommand(c);
         if (b.clockShowing) showClockTime(c);
@@ -157,7 +157,7 @@ void runClockLoop(Course& c, BasicState& b)
     setResidentByte(c, breakFlagByte, 0);
     setAwaitedKey(c, AwaitedKey::ctrlBreak);
     bool broken = breakWait(c, b, 4);
-    const bool explained = !broken && e.navCommand == 0;
+    const bool explained = !broken && e.navCommand == NavCommand::none;
     if (explained) {
         clearInstructionArea(c);
         showUnit(c, clockRunningUnit);

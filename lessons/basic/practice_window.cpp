@@ -27,8 +27,6 @@ constexpr char backspaceCode = 8;
 constexpr char escapeCode = 27;
 constexpr char quote = '"';
 
-enum ScanCode : uint8_t { leftScan = 75, rightScan = 77, insScan = 82, delScan = 83 };
-
 constexpr std::array<std::string_view, 10> messages = {
     "",
     "Ok",
@@ -111,7 +109,7 @@ void applyExtendedKey(Course& c, PracticeState& s, uint8_t scan)
         showPracticeCursor(c, s);
         s.insertColumn = s.practiceColumn;
         return;
-    case delScan:
+    case deleteScan:
         insertModeOff(c, s);
         if (s.lineBuffer.empty()) return;
         if (k < s.lineBuffer.size()) s.lineBuffer.erase(k, 1);
@@ -177,18 +175,18 @@ void runCommandLoop(Course& c, BasicState& b)
 {
     EngineState& e = c.engine;
     PracticeState& s = b.practice;
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         readAndExecute(c, b);
         // The first page key after an explanation only takes it away: the page is drawn again.
-        if (s.feedbackShown && e.navCommand == 3) {
+        if (s.feedbackShown && e.navCommand == NavCommand::previousPage) {
             e.page += 1;
             s.feedbackShown = false;
             s.explanationTakenAway = true;
-        } else if (s.feedbackShown && e.navCommand == 1) {
+        } else if (s.feedbackShown && e.navCommand == NavCommand::nextPage) {
             e.page -= 1;
             s.feedbackShown = false;
             s.explanationTakenAway = true;
-        } else if (e.navCommand != 0) {
+        } else if (e.navCommand != NavCommand::none) {
             s.feedbackShown = false;
         }
     }
@@ -199,15 +197,13 @@ void readAndExecute(Course& c, BasicState& b)
     EngineState& e = c.engine;
     PracticeState& s = b.practice;
     setColor(c.machine, 7, 0);
-    e.keyboardMode = 4;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::typingWithBreak);
     s.lineEnded = false;
     s.lineBuffer.assign(1, ' '); // the first typed character replaces it
-    while (!s.lineEnded && e.navCommand == 0) editKey(c, b);
-    e.keyboardMode = 1;
-    writeKeyboardMode(c);
+    while (!s.lineEnded && e.navCommand == NavCommand::none) editKey(c, b);
+    setKeyboardMode(c, KeyboardMode::navigation);
     flushKeys(c.machine);
-    if (e.navCommand != 0) return; // what was typed stays on the screen
+    if (e.navCommand != NavCommand::none) return; // what was typed stays on the screen
     s.typedLine = s.lineBuffer;
     executeTypedLine(c, b);
 }
@@ -239,12 +235,12 @@ void editKey(Course& c, BasicState& b)
 {
     PracticeState& s = b.practice;
     std::string key;
-    while (key.empty() && c.engine.navCommand == 0) {
+    while (key.empty() && c.engine.navCommand == NavCommand::none) {
         pollCommand(c);
         showPracticeCursor(c, s);
         key = readKey(c.machine);
     }
-    if (c.engine.navCommand != 0) return;
+    if (c.engine.navCommand != NavCommand::none) return;
     applyEditKey(c, s, key);
 }
 

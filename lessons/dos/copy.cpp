@@ -92,7 +92,7 @@ CopyStep copyOneFile(Diskettes& d, CopyState& copy, const CopyPresenter& present
 void stepTone(Course& c)
 {
     readSoundOff(c);
-    if (c.engine.soundOff == 0) tone(c.machine, stepToneHz, 1);
+    if (!c.engine.soundOff) tone(c.machine, stepToneHz, 1);
 }
 
 void writeAnimation(Course& c, std::string_view text)
@@ -331,7 +331,7 @@ void diskcopyCommand(Course& c, DosState& dos)
         showFeedbackUnit(c, 121);
         answer = askYesNo(c, dos, 33);
     }
-    if (c.engine.navCommand != 0) return;
+    if (c.engine.navCommand != NavCommand::none) return;
     clearLowerArea(c);
     showFeedbackUnit(c, 122);
 }

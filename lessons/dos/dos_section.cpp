@@ -20,9 +20,9 @@ namespace {
 constexpr int restingUnit = 15; // the demonstration area at rest, drawn on leaving
 constexpr int drivesHeadingUnit = 33; // pages 7 to 9; page 8 keeps the one page 7 or 9 drew
 
-bool isPageKey(int command)
+bool isPageKey(NavCommand command)
 {
-    return command == 1 || command == 3;
+    return command == NavCommand::nextPage || command == NavCommand::previousPage;
 }
 
 void pageColours(Course& c)
@@ -32,7 +32,7 @@ void pageColours(Course& c)
 
 void beep(Course& c, int frequencyHz)
 {
-    if (c.engine.soundOff == 0) tone(c.machine, frequencyHz, 1);
+    if (!c.engine.soundOff) tone(c.machine, frequencyHz, 1);
 }
 
 // Steps 2.2 and 2.3 of the slide: the middle and the bottom of the diskette one column on.
@@ -55,12 +55,12 @@ void dosSection(Course& c, DosState& dos)
     loadSectionTables(c);
     dos = DosState{};
     resetDiskettes(dos.diskettes);
-    e.sectionDone = 0;
-    while (e.sectionDone == 0) {
+    e.sectionDone = false;
+    while (!e.sectionDone) {
         runDosPage(c, dos);
         applyNavCommand(c);
         dos.lastNavCommand = e.navCommand;
-        e.navCommand = 0;
+        e.navCommand = NavCommand::none;
     }
     locate(c.machine, keep, keep, 0);
 }
@@ -121,7 +121,7 @@ void titledDosPage(Course& c)
 
 void pageSix(Course& c, DosState& dos)
 {
-    if (dos.lastNavCommand == 1) {
+    if (dos.lastNavCommand == NavCommand::nextPage) {
         plainDosPage(c);
         return;
     }
@@ -136,14 +136,14 @@ void threePictureCycle(Course& c, DosState& dos)
     EngineState& e = c.engine;
     clearDemoAreas(c);
     drawPage(c);
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         dos.cycleDone = false;
         showUnit(c, 68);
         pauseOrCommandFor(c, 1);
-        if (e.navCommand == 0) {
+        if (e.navCommand == NavCommand::none) {
             showUnit(c, 69);
             pauseOrCommandFor(c, 1);
-            if (e.navCommand == 0) {
+            if (e.navCommand == NavCommand::none) {
                 showUnit(c, 70);
                 pauseOrCommandFor(c, 1);
                 dos.cycleDone = true;
@@ -160,24 +160,24 @@ void slidePage(Course& c, DosState& dos)
     clearDemoAreas(c);
     for (int unit = 21; unit <= 24; ++unit) showUnit(c, unit);
     dos.slideStep = 1;
-    while (dos.slideStep < 20 && e.navCommand == 0) {
+    while (dos.slideStep < 20 && e.navCommand == NavCommand::none) {
         showUnitShifted(c, 22, dos.slideStep);
         readSoundOff(c);
         beep(c, 60);
         slideLowerParts(c, dos);
         pauseOrCommandFor(c, 0.3f);
     }
-    if (e.navCommand != 0) return;
+    if (e.navCommand != NavCommand::none) return;
     showUnit(c, 60);
     pauseOrCommandFor(c, 1);
-    if (e.navCommand != 0) return;
+    if (e.navCommand != NavCommand::none) return;
     beep(c, 60); // the sound-off byte as read last
     slideLowerParts(c, dos);
     pauseOrCommand(c); // the 0.1 second left by the step
-    if (e.navCommand != 0) return;
+    if (e.navCommand != NavCommand::none) return;
     showUnit(c, 61);
     pauseOrCommandFor(c, 0.1f);
-    if (e.navCommand != 0) return;
+    if (e.navCommand != NavCommand::none) return;
     showUnit(c, 62);
     showUnit(c, 25);
     showUnit(c, 26);
@@ -188,7 +188,7 @@ void alternatingPage(Course& c, DosState& dos, int a1, int b1, int a2, int b2, f
 {
     const int page = c.engine.page;
     // Page 12's screen differs everywhere: coming back from it, start from a clear screen.
-    if ((page == 10 || page == 11) && dos.lastNavCommand == 3) clearScreen(c.machine);
+    if ((page == 10 || page == 11) && dos.lastNavCommand == NavCommand::previousPage) clearScreen(c.machine);
     clearDemoAreas(c);
     drawPage(c);
     alternateUnits(c, a1, b1, a2, b2, seconds);
@@ -197,11 +197,11 @@ void alternatingPage(Course& c, DosState& dos, int a1, int b1, int a2, int b2, f
 void alternateUnits(Course& c, int a1, int b1, int a2, int b2, float seconds)
 {
     EngineState& e = c.engine;
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         for (int n = a1; n <= b1; ++n) showUnit(c, n);
-        if (e.navCommand == 0) pauseOrCommandFor(c, seconds);
+        if (e.navCommand == NavCommand::none) pauseOrCommandFor(c, seconds);
         for (int n = a2; n <= b2; ++n) showUnit(c, n);
-        if (e.navCommand == 0) pauseOrCommandFor(c, seconds);
+        if (e.navCommand == NavCommand::none) pauseOrCommandFor(c, seconds);
     }
     if (isPageKey(e.navCommand)) showUnit(c, restingUnit);
 }
@@ -212,11 +212,11 @@ void pageThirteen(Course& c)
     clearScreen(c.machine);
     drawPage(c);
     showUnit(c, 124);
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         for (int n = 104; n <= 106; ++n) showUnit(c, n);
-        if (e.navCommand == 0) pauseOrCommandFor(c, 0.3f);
+        if (e.navCommand == NavCommand::none) pauseOrCommandFor(c, 0.3f);
         for (int n = 107; n <= 109; ++n) showUnit(c, n);
-        if (e.navCommand == 0) pauseOrCommandFor(c, 0.3f);
+        if (e.navCommand == NavCommand::none) pauseOrCommandFor(c, 0.3f);
     }
 }
 

@@ -16,7 +16,8 @@ constexpr int dosWindowLines = 8;
 constexpr int dosTextColumn = 13; // column 12 is the window's blank margin
 constexpr int dosTypingColumn = 15; // behind the prompt "A>"
 constexpr int dosLastTypingColumn = 52;
-constexpr int sectionEntered = 10; // lastNavCommand right after the section was entered
+// lastNavCommand right after the section was entered: no command of the resident module.
+constexpr NavCommand sectionEntered = static_cast<NavCommand>(10);
 
 // The line editor of the practice: input.inputRow is the window line last written (0: none yet).
 inline InputLineState dosInputLine()
@@ -36,7 +37,7 @@ struct DosState {
     std::string dosWord;
     int dosCommandNumber = 0;
     int dosErrorShown = 0;
-    int lastNavCommand = sectionEntered;
+    NavCommand lastNavCommand = sectionEntered;
     int instructionUnit = 0;
     Diskettes diskettes;
     CopyState copy;

@@ -66,14 +66,12 @@ void beginTyping(Course& c, WaitingKeys keys)
 {
     if (keys == WaitingKeys::flushed) flushKeys(c.machine);
     setColor(c.machine, 7, 0);
-    c.engine.keyboardMode = 7;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::typingWithDel);
 }
 
 void endTyping(Course& c)
 {
-    c.engine.keyboardMode = 1;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::navigation);
 }
 
 void waitAnyKey(Course& c, DosState& dos)
@@ -101,7 +99,7 @@ std::string askYesNo(Course& c, DosState& dos, int column)
 void readDosLine(Course& c, DosState& dos)
 {
     readInputLine(c, dos.input);
-    while (dos.input.inputCancelled && c.engine.navCommand == 0) {
+    while (dos.input.inputCancelled && c.engine.navCommand == NavCommand::none) {
         nextDosLine(c, dos); // given up with Esc: the line below, without a prompt
         readInputLine(c, dos.input);
     }
@@ -120,7 +118,7 @@ void runDosCommand(Course& c, DosState& dos)
     // One look at the navigation keys between Enter and the command: a page key pressed
     // meanwhile stops the command from running at all.
     pollCommand(c);
-    if (c.engine.navCommand != 0) return;
+    if (c.engine.navCommand != NavCommand::none) return;
     // Every command's outcome takes the lower area: an explanation of a mistake before it is
     // gone, and a page key goes on again at once unless this command was a mistake too.
     dos.dosErrorShown = 0;
@@ -158,21 +156,23 @@ void commandPage(Course& c, DosState& dos)
         showDosPrompt(c, dos);
     } else {
         clearLowerArea(c);
-        if (dos.lastNavCommand == 1) c.tables.unitNumber += 1;
-        if (dos.lastNavCommand == 3) c.tables.unitNumber -= 1;
+        if (dos.lastNavCommand == NavCommand::nextPage) c.tables.unitNumber += 1;
+        if (dos.lastNavCommand == NavCommand::previousPage) c.tables.unitNumber -= 1;
         showUnit(c, c.tables.unitNumber);
     }
     dos.instructionUnit = c.tables.unitNumber;
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         beginTyping(c, WaitingKeys::flushed);
         dos.input.inputStartColumn = dosTypingColumn;
         readDosLine(c, dos);
-        if (!dos.input.inputLine.empty() && e.navCommand == 0) runDosCommand(c, dos);
+        if (!dos.input.inputLine.empty() && e.navCommand == NavCommand::none) runDosCommand(c, dos);
         showDosPrompt(c, dos);
     }
     // With an explanation of an error on the screen, the first page key only takes it away:
     // the page runs again and shows its instruction.
-    if (dos.dosErrorShown != 0 && (e.navCommand == 1 || e.navCommand == 3)) e.navCommand = 0;
+    if (dos.dosErrorShown != 0 &&
+        (e.navCommand == NavCommand::nextPage || e.navCommand == NavCommand::previousPage))
+        e.navCommand = NavCommand::none;
     c.tables.unitNumber = dos.instructionUnit;
     dos.dosErrorShown = 0;
     endTyping(c);

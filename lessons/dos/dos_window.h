@@ -22,7 +22,7 @@ void drawFreshDosScreen(Course& c, DosState& dos);
 // The next window line, scrolling the window up once all eight lines are written.
 void nextDosLine(Course& c, DosState& dos);
 void showDosPrompt(Course& c, DosState& dos);
-// Typed characters reach the course (keyboard mode 7) in the window's colours.
+// Typed characters reach the course (keyboard mode typingWithDel) in the window's colours.
 void beginTyping(Course& c, WaitingKeys keys);
 void endTyping(Course& c);
 // Any key or a navigation command; a printable key's echo is erased again.

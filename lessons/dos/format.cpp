@@ -75,7 +75,7 @@ void formatDriveB(Course& c, DosState& dos)
         printLine(m, "Format another (Y/N)?");
         answer = askYesNo(c, dos, 35);
     }
-    if (c.engine.navCommand != 0) return;
+    if (c.engine.navCommand != NavCommand::none) return;
     clearLowerArea(c);
     showUnit(c, 101);
 }
@@ -93,7 +93,7 @@ void paintFormatUnit(Course& c, int unit)
             drawUnit(c);
         }
         readSoundOff(c);
-        if (c.engine.soundOff == 0) tone(c.machine, clickHz, 1);
+        if (!c.engine.soundOff) tone(c.machine, clickHz, 1);
         pauseFor(c, columnSeconds);
     }
 }

@@ -18,7 +18,6 @@ namespace zeb {
 namespace {
 
 constexpr int answerColumn = 29; // behind "Enter new date:" and a blank
-constexpr int delScanCode = 83;
 constexpr uint8_t ctrlHeld = 0x20;
 constexpr uint8_t altHeld = 0x40;
 constexpr int invalidDateUnit = 71;
@@ -35,7 +34,7 @@ bool readAnswer(Course& c, DosState& dos, std::string_view prompt)
     beginTyping(c, WaitingKeys::kept);
     readDosLine(c, dos);
     endTyping(c);
-    return c.engine.navCommand == 0;
+    return c.engine.navCommand == NavCommand::none;
 }
 
 // Runs `set` on the answer (or on the current value for an empty answer); false when the
@@ -86,21 +85,21 @@ void restartPage(Course& c, DosState& dos)
     drawPage(c);
     beginTyping(c, WaitingKeys::flushed);
     dos.input.inputKey.clear();
-    e.navCommand = 0;
+    e.navCommand = NavCommand::none;
     // Many desktops keep Ctrl+Alt+Del for themselves: the hosts show the F12 key that gives it.
     m.awaitedKey = AwaitedKey::ctrlAltDel;
     markChanged(m);
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         dos.input.inputKey = readKey(m);
         const std::string& key = dos.input.inputKey;
-        // In keyboard mode 7 the resident module hands Ctrl+Alt+Del over as the Del key
+        // In keyboard mode typingWithDel the resident module hands Ctrl+Alt+Del over as the Del key
         // instead of restarting the machine; Ctrl and Alt are read from its key-state byte.
-        if (key.size() == 2 && key[1] == delScanCode) {
+        if (key.size() == 2 && key[1] == deleteScan) {
             const uint8_t held = residentByte(c, keyStateByte);
-            if ((held & ctrlHeld) != 0 && (held & altHeld) != 0) e.navCommand = 1;
+            if ((held & ctrlHeld) != 0 && (held & altHeld) != 0) e.navCommand = NavCommand::nextPage;
         }
         dos.input.inputKey.clear();
-        if (e.navCommand == 0) pollCommand(c);
+        if (e.navCommand == NavCommand::none) pollCommand(c);
     }
     m.awaitedKey = AwaitedKey::none;
     markChanged(m);
@@ -111,7 +110,7 @@ void restartPage(Course& c, DosState& dos)
 void datePage(Course& c, DosState& dos)
 {
     Machine& m = c.machine;
-    if (c.engine.isMonochrome == 0) setColor(m, 7, 1);
+    if (!c.engine.isMonochrome) setColor(m, 7, 1);
     clearScreen(m);
     setColor(m, 7, 0);
     drawPage(c);
@@ -130,7 +129,7 @@ void dateCommand(Course& c, DosState& dos)
         refuse(c, dos, "Invalid date", invalidDateUnit);
     }
     locate(m, 1, 1, 0);
-    c.engine.navCommand = 1;
+    c.engine.navCommand = NavCommand::nextPage;
 }
 
 void timePage(Course& c, DosState& dos)
@@ -154,16 +153,16 @@ void timeCommand(Course& c, DosState& dos)
         if (takeAnswer(c, dos.input.inputLine, timeText(m), setTime)) break;
         refuse(c, dos, "Invalid time", invalidTimeUnit);
     }
-    c.engine.navCommand = 1;
+    c.engine.navCommand = NavCommand::nextPage;
 }
 
 void bannerPage(Course& c, DosState& dos)
 {
     // Run again with no navigation since (an error explanation was taken away): DOS has started
     // already, so only the practice line goes on, under its instruction.
-    if (dos.lastNavCommand != 0) writeBanner(c, dos);
+    if (dos.lastNavCommand != NavCommand::none) writeBanner(c, dos);
     c.tables.unitNumber = firstInstructionUnit;
-    dos.lastNavCommand = 0;
+    dos.lastNavCommand = NavCommand::none;
     commandPage(c, dos);
 }
 

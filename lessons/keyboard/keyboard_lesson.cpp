@@ -42,12 +42,6 @@ constexpr uint8_t scriptNewLineCode = 1;
 constexpr uint8_t scriptEndCode = 2;
 constexpr int shiftHeldBit = 0x80; // of the resident module's key-state byte
 
-void setKeyboardMode(Course& c, int mode)
-{
-    c.engine.keyboardMode = mode;
-    writeKeyboardMode(c);
-}
-
 void silence(Course& c)
 {
     tone(c.machine, 37, 0);
@@ -83,7 +77,7 @@ void openingPage(Course& c)
     clearScreen(c.machine);
     showUnit(c, openingUnit);
     locate(c.machine, 1, 1, 0);
-    setKeyboardMode(c, 1);
+    setKeyboardMode(c, KeyboardMode::navigation);
     waitForCommand(c);
 }
 
@@ -223,17 +217,6 @@ void functionKey(Course& c, KeyboardLessonState& k, int key)
     }
 }
 
-void feedback(Course& c)
-{
-    switch (c.engine.navCommand) {
-    case 1: feedbackNextPage(c); break;
-    case 2: feedbackNextSection(c); break;
-    case 3: feedbackPreviousPage(c); break;
-    case 4: feedbackPreviousSection(c); break;
-    default: break;
-    }
-}
-
 } // namespace
 
 int pageScript(int page)
@@ -267,8 +250,8 @@ void keyboardLesson(Course& c, KeyboardLessonState& k)
     for (int key = 1; key <= 10; ++key) setFunctionKey(m, key, "");
     k.paceMark = clockSeconds(m);
     if (e.lastDirection > 0 && e.page > 1) arriveForwards(c, k);
-    e.sectionDone = 0;
-    while (e.sectionDone == 0) {
+    e.sectionDone = false;
+    while (!e.sectionDone) {
         k.typing.editLine = 1;
         runKeyboardPage(c, k);
         k.lastShownPage = e.page;
@@ -280,9 +263,9 @@ void keyboardLesson(Course& c, KeyboardLessonState& k)
             locate(m, 1, 1, 0, 6, 7);
         }
         applyNavCommand(c);
-        e.navCommand = 0;
+        e.navCommand = NavCommand::none;
     }
-    setKeyboardMode(c, 1);
+    setKeyboardMode(c, KeyboardMode::navigation);
     // The music played in the background; the sounds of the other sections wait their turn.
     playMusic(m, "MF");
     flushKeys(m);
@@ -330,8 +313,8 @@ void practiceLoop(Course& c, KeyboardLessonState& k)
     k.demoActive = true;
     k.pageInitPending = true;
     k.paceHalf = 0;
-    setKeyboardMode(c, 1);
-    while (e.navCommand == 0) {
+    setKeyboardMode(c, KeyboardMode::navigation);
+    while (e.navCommand == NavCommand::none) {
         if (!k.demoActive && k.autoTypeOn && !k.autoScriptLoaded) {
             lookUpScript(c, k, autoTypeScript);
             k.autoScriptLoaded = true;
@@ -349,12 +332,12 @@ void practiceLoop(Course& c, KeyboardLessonState& k)
         if (const int error = watchedPrintoutFailure(m, k.printout); error != 0) {
             showPrinterTrouble(c, k, printerTroubleText(error));
         }
-        if (k.music.musicOn && e.soundOff == 0) musicStep(c, k.music);
+        if (k.music.musicOn && !e.soundOff) musicStep(c, k.music);
         if (k.pageGroup != 2) animationStep(c, k.animation);
         takeCommand(c);
-        if (e.navCommand > 0) silence(c);
+        if (e.navCommand != NavCommand::none) silence(c);
     }
-    feedback(c);
+    feedbackOfCommand(c);
 }
 
 void paceStep(Course& c, KeyboardLessonState& k)
@@ -362,7 +345,7 @@ void paceStep(Course& c, KeyboardLessonState& k)
     k.paceHalf = 1 - k.paceHalf;
     if (k.paceHalf == 0) return;
     k.restPhase = 1 - k.restPhase;
-    if (k.restPhase == 0 && c.engine.soundOff == 0 && !k.music.musicOn) tone(c.machine, restFrequency, 1);
+    if (k.restPhase == 0 && !c.engine.soundOff && !k.music.musicOn) tone(c.machine, restFrequency, 1);
     for (;;) {
         const float now = clockSeconds(c.machine);
         // At least a thousandth: the next tick. A clock stepped back (midnight) ends the wait.
@@ -389,7 +372,7 @@ void playStep(Course& c, KeyboardLessonState& k)
     const uint8_t byte = peekByte(m, k.scriptSegment, k.scriptOffset);
     if (byte == scriptEndCode) {
         k.autoScriptLoaded = false;
-        if (k.demoActive && c.engine.page > 3) setKeyboardMode(c, 8);
+        if (k.demoActive && c.engine.page > 3) setKeyboardMode(c, KeyboardMode::typingWithShifts);
         k.demoActive = false;
         // The page's script ends on its last line; the computer's own text (F8) may end above
         // lines the learner typed further down, and those stay part of the text.
@@ -407,7 +390,7 @@ void playStep(Course& c, KeyboardLessonState& k)
     }
     k.scriptOffset = static_cast<uint16_t>(k.scriptOffset + 1);
     if (t.lastTextLine < t.editLine) t.lastTextLine = t.editLine;
-    if (byte == scriptNewLineCode && c.engine.soundOff == 0 && !k.music.musicOn) tone(m, 100, 0.4);
+    if (byte == scriptNewLineCode && !c.engine.soundOff && !k.music.musicOn) tone(m, 100, 0.4);
 }
 
 void scriptNewLine(Course& c, KeyboardLessonState& k)
@@ -443,28 +426,28 @@ void dispatchKey(Course& c, KeyboardLessonState& k, const std::string& key)
     if (key.size() == 2 && key[0] == '\0') {
         const int code = static_cast<uint8_t>(key[1]);
         switch (code) {
-        case 1: soundNotice(c, k.music); return;
-        case 42:
-        case 54: k.shiftHeld = true; return;
-        case 58:
+        case escScan: soundNotice(c, k.music); return;
+        case leftShiftScan:
+        case rightShiftScan: k.shiftHeld = true; return;
+        case capsLockScan:
             k.capsOn = !k.capsOn;
             drawCaseAndKeypadIndicators(c, k);
             return;
-        case 69:
+        case numLockScan:
             k.numOn = !k.numOn;
             drawCaseAndKeypadIndicators(c, k);
             return;
-        case 70:
+        case scrollLockScan:
             k.typing.scrollLockMode = !k.typing.scrollLockMode;
             drawScrollLockIndicator(c, k);
             return;
         default: break;
         }
-        if (code >= 59 && code <= 68) {
+        if (code >= f1Scan && code <= f10Scan) {
             if (k.pageGroup != 3) return;
-            setKeyboardMode(c, 1);
-            functionKey(c, k, code - 58);
-            setKeyboardMode(c, 8);
+            setKeyboardMode(c, KeyboardMode::navigation);
+            functionKey(c, k, code - f1Scan + 1);
+            setKeyboardMode(c, KeyboardMode::typingWithShifts);
             return;
         }
     }

@@ -19,26 +19,12 @@ namespace {
 constexpr float demoSeconds = 18;
 constexpr int explorationPage = specialKeysPages;
 
-enum ScanCode : int {
-    enterScan = 28,
-    leftShiftScan = 42,
-    rightShiftScan = 54,
-    capsLockScan = 58,
-    f1Scan = 59,
-    f10Scan = 68,
-    numLockScan = 69,
-    scrollLockScan = 70,
-    pageUpScan = 73,
-    pageDownScan = 81,
-    lastKeyScan = 84,
-};
-
 int lastCode(const std::string& key)
 {
     return key.empty() ? 0 : static_cast<unsigned char>(key.back());
 }
 
-// In keyboard mode 2 a key of the keyboard reads as code 0 and its scan code 1 to 84. Anything
+// In keyboard mode scanCodes a key of the keyboard reads as code 0 and its scan code 1 to 84. Anything
 // else (the text of a function key that another section set, say) has no page.
 bool isKeyboardKey(const std::string& key)
 {
@@ -149,14 +135,13 @@ void enterDemonstration(Course& c, SpecialKeysState& s)
     blinkTwo(c, s, enterScan, enterLowerPart);
 }
 
-// Leaves the exploration with the first key read, PgUp or PgDn: keyboard mode 1 again, the
+// Leaves the exploration with the first key read, PgUp or PgDn: keyboard mode navigation again, the
 // command's click once more, the lights off and the picture put back.
 void leaveExploration(Course& c, SpecialKeysState& s)
 {
     EngineState& e = c.engine;
-    e.keyboardMode = 1;
-    writeKeyboardMode(c);
-    if (e.navCommand == 1) {
+    setKeyboardMode(c, KeyboardMode::navigation);
+    if (e.navCommand == NavCommand::nextPage) {
         feedbackNextPage(c);
     } else {
         feedbackPreviousPage(c);
@@ -195,8 +180,7 @@ void keyExploration(Course& c, SpecialKeysState& s)
     EngineState& e = c.engine;
     Machine& m = c.machine;
     c.waits.waitSeconds = 0.5f;
-    e.keyboardMode = 2;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::scanCodes);
     if (e.page == 9) {
         setPageColours(c);
         clearScreen(m);
@@ -212,20 +196,20 @@ void keyExploration(Course& c, SpecialKeysState& s)
     while (!isKeyboardKey(s.exploreKey)) s.exploreKey = readKey(m);
     s.keyScan = lastCode(s.exploreKey);
     if (s.keyScan == pageUpScan) {
-        e.navCommand = 3;
+        e.navCommand = NavCommand::previousPage;
         e.page = 9;
         feedbackPreviousPage(c);
     } else if (s.keyScan == pageDownScan) {
-        e.navCommand = 1;
+        e.navCommand = NavCommand::nextPage;
         e.page = explorationPage;
         feedbackNextPage(c);
     }
-    if (e.navCommand == 1 || e.navCommand == 3) {
+    if (e.navCommand == NavCommand::nextPage || e.navCommand == NavCommand::previousPage) {
         leaveExploration(c, s);
         return;
     }
 
-    while (e.navCommand == 0 && !s.exploreKey.empty()) {
+    while (e.navCommand == NavCommand::none && !s.exploreKey.empty()) {
         if (!isKeyboardKey(s.exploreKey)) break;
         s.keyScan = lastCode(s.exploreKey);
         e.page = explorationPage + s.keyScan;
@@ -234,7 +218,7 @@ void keyExploration(Course& c, SpecialKeysState& s)
         } else if (s.keyScan == leftShiftScan || s.keyScan == rightShiftScan) {
             shiftDemonstration(c, s);
         } else if (s.keyScan == pageUpScan || s.keyScan == pageDownScan) {
-            e.navCommand = 1; // ends this loop only: page 10 again
+            e.navCommand = NavCommand::nextPage; // ends this loop only: page 10 again
         } else if (s.keyScan >= f1Scan && s.keyScan <= f10Scan) {
             functionKeyDemonstration(c, s);
         } else {
@@ -242,7 +226,7 @@ void keyExploration(Course& c, SpecialKeysState& s)
         }
     }
     e.page = explorationPage;
-    e.navCommand = 0;
+    e.navCommand = NavCommand::none;
 }
 
 } // namespace zeb

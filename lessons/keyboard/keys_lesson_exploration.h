@@ -1,4 +1,4 @@
-// Pages 9 and 10 of the special-keys lesson: the learner presses any key, in keyboard mode 2
+// Pages 9 and 10 of the special-keys lesson: the learner presses any key, in keyboard mode scanCodes
 // (every key comes as code 0 and its scan code, no command is posted), and the section shows
 // the key's page with the key blinking; a lock key switches its light. PgUp and PgDn, read here,
 // are the only way out.

@@ -15,8 +15,6 @@ namespace zeb {
 
 namespace {
 
-constexpr int numLockScan = 69;
-
 // Character blinking on, by the attribute controller's mode register (colour adapters only).
 void enableBlinking(Course& c)
 {
@@ -66,7 +64,7 @@ void numLockDemonstration(Course& c, SpecialKeysState& s)
     clearKeyArea(c);
     drawPage(c);
     s.lockLights = 0;
-    while (e.navCommand == 0) {
+    while (e.navCommand == NavCommand::none) {
         highlightKey(c, numLockScan);
         e.page = keypadOffPage;
         if (s.lockLights != 0) {
@@ -138,12 +136,12 @@ void specialKeysSection(Course& c, SpecialKeysState& s)
     if (!e.isMonochrome) enableBlinking(c);
     if (e.page > specialKeysPages) e.page = specialKeysPages;
     if (e.page != 1 && e.page != 2 && e.page != 9) drawArrivalScreen(c);
-    e.sectionDone = 0;
-    while (e.sectionDone == 0) {
+    e.sectionDone = false;
+    while (!e.sectionDone) {
         pollCommand(c);
         runSpecialKeysPage(c, s);
         applyNavCommand(c);
-        e.navCommand = 0;
+        e.navCommand = NavCommand::none;
     }
     // The lesson set the lights by hand (page 8 leaves all three on): the rest of the course
     // shows the lock states again.

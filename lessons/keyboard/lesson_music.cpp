@@ -49,12 +49,6 @@ constexpr int64_t mostQueuedNanos = 4'000'000'000;
 constexpr Tune tuneARecord{"MB T120 O2", tuneAPhrases};
 constexpr Tune tuneBRecord{"MB O1 T180 ", tuneBPhrases};
 
-void setKeyboardMode(Course& c, int mode)
-{
-    c.engine.keyboardMode = mode;
-    writeKeyboardMode(c);
-}
-
 } // namespace
 
 const Tune& tuneA()
@@ -90,7 +84,7 @@ void playNextPhrase(Course& c, MusicState& music)
     const bool isA = music.tuneCounter % 2 == 1;
     const Tune& tune = isA ? tuneA() : tuneB();
     int& phrase = isA ? music.phraseOfTuneA : music.phraseOfTuneB;
-    setKeyboardMode(c, 1);
+    setKeyboardMode(c, KeyboardMode::navigation);
     playMusic(c.machine, tune.header);
     playMusic(c.machine, tune.phrases[phrase - 1].text);
     music.phraseWait = tune.phrases[phrase - 1].waitSeconds;
@@ -100,7 +94,7 @@ void playNextPhrase(Course& c, MusicState& music)
         music.phraseWait += tuneEndWait;
         phrase = 1;
     }
-    setKeyboardMode(c, 8);
+    setKeyboardMode(c, KeyboardMode::typingWithShifts);
 }
 
 void toggleMusic(Course& c, MusicState& music)
@@ -112,7 +106,7 @@ void toggleMusic(Course& c, MusicState& music)
     }
     // Music on means sound on, for the whole course.
     setResidentByte(c, soundOffByte, 0);
-    c.engine.soundOff = 0;
+    c.engine.soundOff = false;
     music.tuneCounter = music.tuneCounter == 7 ? 1 : music.tuneCounter + 1;
     music.phraseOfTuneA = 1;
     music.phraseOfTuneB = 1;
@@ -122,7 +116,7 @@ void toggleMusic(Course& c, MusicState& music)
 void soundNotice(Course& c, MusicState& music)
 {
     readSoundOff(c);
-    if (c.engine.soundOff == 0) {
+    if (!c.engine.soundOff) {
         music.tuneCounter += 1;
         music.phraseOfTuneA = 1;
     } else {

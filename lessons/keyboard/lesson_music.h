@@ -29,7 +29,7 @@ const Tune& tuneB();
 // Off, the wait 3 seconds, the mark now: as on entering the section.
 void resetMusic(Course& c, MusicState& music);
 void musicStep(Course& c, MusicState& music);
-// The next phrase of the current tune, now, between keyboard modes 1 and 8.
+// The next phrase of the current tune, now, between keyboard modes navigation and typingWithShifts.
 void playNextPhrase(Course& c, MusicState& music);
 // F6: on (sound on again for the whole course, the next tune from its start) or off (silent at
 // once).

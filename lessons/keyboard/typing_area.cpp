@@ -22,7 +22,7 @@ constexpr int tabWidth = 8;
 
 void soundTone(Course& c, int frequencyHz, double ticks)
 {
-    if (c.engine.soundOff == 0) tone(c.machine, frequencyHz, ticks);
+    if (!c.engine.soundOff) tone(c.machine, frequencyHz, ticks);
 }
 
 // The rest after a typed character paces the typing to a character a tick while the speaker
@@ -329,7 +329,7 @@ void endKey(Course& c, TypingState& t)
 void insKey(Course& c, TypingState& t)
 {
     t.insertMode = !t.insertMode;
-    const bool mono = c.engine.isMonochrome != 0;
+    const bool mono = c.engine.isMonochrome;
     const int startLine = t.insertMode ? (mono ? 10 : 4) : (mono ? 12 : 6);
     locate(c.machine, t.editRow, t.editColumn, 1, startLine, mono ? 13 : 7);
 }
@@ -370,16 +370,16 @@ bool typingAreaKey(Course& c, TypingState& t, std::string_view key)
     }
     if (key.size() != 2 || key[0] != 0) return false;
     switch (static_cast<uint8_t>(key[1])) {
-    case 15: shiftTabKey(c, t); break;
-    case 71: homeKey(c, t); break;
-    case 72: upKey(c, t); break;
-    case 75: leftKey(c, t); break;
-    case 77: rightKey(c, t); break;
-    case 79: endKey(c, t); break;
-    case 80: downKey(c, t); break;
-    case 82: insKey(c, t); break;
-    case 83: delKey(c, t); break;
-    case 119: clearTypingArea(c, t); break;
+    case tabScan: shiftTabKey(c, t); break; // Shift+Tab
+    case homeScan: homeKey(c, t); break;
+    case upScan: upKey(c, t); break;
+    case leftScan: leftKey(c, t); break;
+    case rightScan: rightKey(c, t); break;
+    case endScan: endKey(c, t); break;
+    case downScan: downKey(c, t); break;
+    case insScan: insKey(c, t); break;
+    case deleteScan: delKey(c, t); break;
+    case 119: clearTypingArea(c, t); break; // Ctrl+Home
     default: return false;
     }
     return true;

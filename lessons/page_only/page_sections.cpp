@@ -27,7 +27,7 @@ void drawRect(Course& c, const BlinkRect& r, Shade shade)
 
 bool commandTaken(const Course& c)
 {
-    return c.engine.navCommand != 0;
+    return c.engine.navCommand != NavCommand::none;
 }
 
 // Shows the page for `seconds` or until a command; when the time runs out, the page turns as
@@ -130,8 +130,8 @@ void introductionSection(Course& c)
     EngineState& e = c.engine;
     selectSectionTexts(c);
     loadSectionTables(c);
-    e.sectionDone = 0;
-    while (e.sectionDone == 0) {
+    e.sectionDone = false;
+    while (!e.sectionDone) {
         // A command posted before the page (during the title, say) is taken here and applied
         // as soon as the page has been drawn: the timed page's wait ends at once on it.
         pollCommand(c);
@@ -142,7 +142,7 @@ void introductionSection(Course& c)
         }
         applyNavCommand(c);
     }
-    e.navCommand = 0;
+    e.navCommand = NavCommand::none;
 }
 
 void courseKeysSection(Course& c, PageSectionsState& state)
@@ -156,9 +156,8 @@ void closingPage(Course& c)
 {
     EngineState& e = c.engine;
     Machine& m = c.machine;
-    e.keyboardMode = 6;
-    writeKeyboardMode(c);
-    e.sectionDone = 0;
+    setKeyboardMode(c, KeyboardMode::navigationOnly);
+    e.sectionDone = false;
     // The closing page is a page of section 7's set, kept loaded for it: going back lands in
     // section 7 without a reload.
     e.section = 7;
@@ -169,26 +168,25 @@ void closingPage(Course& c)
         selectSectionTexts(c);
         loadSectionTables(c);
     }
-    e.tablesKept = 1;
-    while (e.sectionDone == 0) {
+    e.tablesKept = true;
+    while (!e.sectionDone) {
         clearScreen(m); // in the colours section 7 left
         drawPage(c);
         waitForCommand(c);
         switch (e.navCommand) {
-        case 3:
+        case NavCommand::previousPage:
             e.page = e.sectionPages[6];
-            e.sectionDone = 1;
+            e.sectionDone = true;
             break;
-        case 4:
+        case NavCommand::previousSection:
             e.page = 1;
-            e.sectionDone = 1;
+            e.sectionDone = true;
             break;
         default: break; // next page and next section show this page again
         }
-        e.navCommand = 0;
+        e.navCommand = NavCommand::none;
     }
-    e.keyboardMode = 1;
-    writeKeyboardMode(c);
+    setKeyboardMode(c, KeyboardMode::navigation);
 }
 
 } // namespace zeb

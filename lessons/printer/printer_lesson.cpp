@@ -34,12 +34,12 @@ constexpr float headShownSeconds = 0.01f;
 
 bool isColour(const Course& c)
 {
-    return c.engine.isMonochrome == 0;
+    return !c.engine.isMonochrome;
 }
 
 bool idle(const Course& c)
 {
-    return c.engine.navCommand == 0;
+    return c.engine.navCommand == NavCommand::none;
 }
 
 void toggleDirection(PrinterLessonState& s)
@@ -203,8 +203,8 @@ void printNextLine(Course& c, PrinterLessonState& s)
 // last line printed clears the head, before the page is left.
 void feedOnAfterCommand(Course& c, PrinterLessonState& s)
 {
-    const int command = c.engine.navCommand;
-    if (command == 0 || s.feedCount >= fullPage) return;
+    const NavCommand command = c.engine.navCommand;
+    if (command == NavCommand::none || s.feedCount >= fullPage) return;
     if (!s.lastWasFeed) {
         clearFrame(c, s);
         feedPaper(c, s);
@@ -313,9 +313,9 @@ void printerAtWork(Course& c, PrinterLessonState& s)
     }
     // Each poll of the closing frames takes what the keyboard holds: keep the first command, so
     // that a key pressed while the sheet comes out is not lost by the polls after it.
-    int command = 0;
+    NavCommand command = NavCommand::none;
     const auto keepCommand = [&] {
-        if (command == 0) command = e.navCommand;
+        if (command == NavCommand::none) command = e.navCommand;
     };
     showFrame(c, s, headRightFrame);
     keepCommand();
@@ -367,7 +367,7 @@ void headClick(Course& c, PrinterLessonState& s)
 {
     if (s.replaying) return;
     readSoundOff(c);
-    if (c.engine.soundOff == 0) tone(c.machine, 37, 0.5);
+    if (!c.engine.soundOff) tone(c.machine, 37, 0.5);
 }
 
 void feedPaper(Course& c, PrinterLessonState& s)
@@ -393,7 +393,7 @@ void printerLessonSection(Course& c, PrinterLessonState& s)
     EngineState& e = c.engine;
     selectSectionTexts(c);
     loadSectionTables(c);
-    e.sectionDone = 0;
+    e.sectionDone = false;
     if (e.page == lastPrintingPage) { // back from section 5
         setColor(m, 7, 0);
         clearScreen(m);
@@ -403,7 +403,7 @@ void printerLessonSection(Course& c, PrinterLessonState& s)
         s.startShown = true;
         prepareStartPage(c, s);
     }
-    while (e.sectionDone == 0) {
+    while (!e.sectionDone) {
         if (e.page == 1) {
             plainPage(c);
         } else if (e.page == 2) {
@@ -412,7 +412,7 @@ void printerLessonSection(Course& c, PrinterLessonState& s)
             printingPage(c, s);
         }
         applyNavCommand(c);
-        e.navCommand = 0;
+        e.navCommand = NavCommand::none;
     }
     // The paper's black border is the lesson's own: the next section finds the page colours.
     setPageColours(c);

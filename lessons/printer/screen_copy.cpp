@@ -18,15 +18,15 @@ namespace zeb {
 
 namespace {
 
-constexpr uint8_t printScreenMode = 5;
 constexpr int troubleRow = 23;
 constexpr int troubleColumn = 6;
 constexpr int troubleWidth = 70;
 
-void writeModeByte(Course& c, uint8_t mode)
+// The mode byte alone: the lesson puts back whatever mode it found.
+void writeModeByte(Course& c, KeyboardMode mode)
 {
-    setResidentByte(c, modeByte, mode);
-    traceEvent(c.machine, "mode", std::to_string(mode));
+    setResidentByte(c, modeByte, static_cast<uint8_t>(mode));
+    traceEvent(c.machine, "mode", std::to_string(static_cast<int>(mode)));
 }
 
 void setAwaitedKey(Machine& m, AwaitedKey key)
@@ -39,12 +39,12 @@ void setAwaitedKey(Machine& m, AwaitedKey key)
 void waitForPrintScreen(Course& c)
 {
     Machine& m = c.machine;
-    const uint8_t keptMode = residentByte(c, modeByte);
-    writeModeByte(c, printScreenMode);
+    const auto keptMode = static_cast<KeyboardMode>(residentByte(c, modeByte));
+    writeModeByte(c, KeyboardMode::printScreen);
     setResidentByte(c, printScreenFlagByte, 0);
     setAwaitedKey(m, AwaitedKey::printScreen);
     uint8_t flag = 0;
-    while (flag == 0 && c.engine.navCommand == 0) {
+    while (flag == 0 && c.engine.navCommand == NavCommand::none) {
         pollCommand(c);
         flag = residentByte(c, printScreenFlagByte);
     }
@@ -88,7 +88,7 @@ void copyScreenToPrinter(Course& c, int copyLineCount)
     PrintoutWatch watch;
     for (;;) {
         waitForPrintScreen(c);
-        if (c.engine.navCommand != 0) return;
+        if (c.engine.navCommand != NavCommand::none) return;
         showTroubleLine(c, "");
         int error = 0;
         try {
@@ -99,7 +99,7 @@ void copyScreenToPrinter(Course& c, int copyLineCount)
         }
         // Handed to the print queue: its client tells how the copy went; a page key goes on
         // meanwhile, as after any copy.
-        while (error == 0 && watch.number != 0 && c.engine.navCommand == 0) {
+        while (error == 0 && watch.number != 0 && c.engine.navCommand == NavCommand::none) {
             pollCommand(c);
             error = watchedPrintoutFailure(c.machine, watch);
         }

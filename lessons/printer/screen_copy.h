@@ -12,7 +12,7 @@ constexpr int firstCopiedRow = 4;
 constexpr int firstCopiedColumn = 10;
 constexpr int lastCopiedColumn = 59;
 
-// Waits for the print-screen request in keyboard mode 5 and prints the lines; a printer that
+// Waits for the print-screen request in keyboard mode printScreen and prints the lines; a printer that
 // fails sends it back to waiting for the next request. Returns when the copy is done or a
 // navigation command has come (which is then left in NavCommand, nothing printed).
 void copyScreenToPrinter(Course& c, int copyLineCount);

@@ -14,36 +14,6 @@
 
 namespace zeb::decoding {
 
-enum ScanCode : uint8_t {
-    escScan = 1,
-    twoScan = 3,
-    sixScan = 7,
-    minusScan = 12,
-    backspaceScan = 14,
-    tabScan = 15,
-    qScan = 16,
-    pScan = 25,
-    rightBracketScan = 27,
-    enterScan = 28,
-    ctrlScan = 29,
-    sScan = 31,
-    dScan = 32,
-    leftShiftScan = 42,
-    backslashScan = 43,
-    cScan = 46,
-    bScan = 48,
-    nScan = 49,
-    mScan = 50,
-    rightShiftScan = 54,
-    printScreenScan = 55,
-    altScan = 56,
-    spaceScan = 57,
-    capsLockScan = 58,
-    numLockScan = 69,
-    scrollLockScan = 70,
-    deleteScan = 83,
-};
-
 constexpr int shiftModifier = 1;
 constexpr int altModifier = 2;
 constexpr int ctrlModifier = 4;

@@ -14,7 +14,6 @@ namespace zeb {
 
 namespace {
 
-constexpr uint8_t escScan = 1;
 constexpr int mapPollMillis = 250;
 
 // The section a key of the map stands for, 0 for none: the digits 1 to 8 of the top row (scan
