@@ -60,7 +60,11 @@ void loadSectionTables(Course& c)
 
 void drawPage(Course& c)
 {
-    const int page = c.engine.page;
+    drawPage(c, c.engine.page);
+}
+
+void drawPage(Course& c, int page)
+{
     if (page < 1 || page * 10 > pageTableWords) return;
     for (int slot = 1; slot <= 10; ++slot) {
         const int unit = c.tables.pageTable[10 * (page - 1) + (slot - 1)];

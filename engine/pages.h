@@ -10,6 +10,9 @@ namespace zeb {
 
 void selectSectionTexts(Course& c);
 void loadSectionTables(Course& c);
+// Draws the display units the page table lists for `page` (a page of the section, or a frame
+// or layer that a lesson keeps in its table beyond them); drawPage(c) draws Page.
+void drawPage(Course& c, int page);
 void drawPage(Course& c);
 void loadUnit(Course& c);
 void drawUnit(Course& c);

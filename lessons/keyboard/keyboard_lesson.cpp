@@ -52,15 +52,6 @@ int pageBackground(const Course& c)
     return c.engine.isMonochrome ? 0 : 1;
 }
 
-// One of the layers of the practice screen, or a frame of the animation: a page of the table.
-void drawTablePage(Course& c, int page)
-{
-    const int current = c.engine.page;
-    c.engine.page = page;
-    drawPage(c);
-    c.engine.page = current;
-}
-
 void lookUpScript(Course& c, KeyboardLessonState& k, int script)
 {
     TextModuleWords& words = c.modules.words;
@@ -91,10 +82,10 @@ void arriveForwards(Course& c, KeyboardLessonState& k)
     if (page == 2) return; // the page's handler draws it all, as from page 1
     clearScreen(c.machine);
     showUnit(c, practiceBaseUnit);
-    drawTablePage(c, 2);
-    if (page > 4) drawTablePage(c, 4);
+    drawPage(c, 2);
+    if (page > 4) drawPage(c, 4);
     if (page > 17) {
-        drawTablePage(c, 17);
+        drawPage(c, 17);
         k.music.tuneCounter = 7;
         k.music.phraseOfTuneA = 1;
         k.music.phraseOfTuneB = 1;
@@ -108,7 +99,7 @@ void demonstrationPage(Course& c, KeyboardLessonState& k)
     if (k.lastShownPage == 1) {
         clearScreen(c.machine);
         showUnit(c, practiceBaseUnit);
-        drawTablePage(c, 2);
+        drawPage(c, 2);
         k.animation.animationOn = true;
         k.music.musicOn = false;
     } else {
@@ -129,7 +120,7 @@ void keyPage(Course& c, KeyboardLessonState& k)
         k.animation.animationOn = false;
         k.animation.animationInterval = 0;
     }
-    if (k.lastShownPage == 3) drawTablePage(c, 4);
+    if (k.lastShownPage == 3) drawPage(c, 4);
     // The practice begins: keys pressed on the pages before, which do not read them (their
     // texts say so), are not kept for it.
     if (page == 4 && k.lastShownPage <= 3) flushKeys(c.machine);
@@ -146,7 +137,7 @@ void functionKeyPage(Course& c, KeyboardLessonState& k)
         music.tuneCounter = 7;
         music.phraseOfTuneA = 1;
         music.phraseOfTuneB = 1;
-        drawTablePage(c, 17);
+        drawPage(c, 17);
     } else if (music.musicOn) {
         // A page change starts the next tune.
         music.tuneCounter += 1;
@@ -157,9 +148,9 @@ void functionKeyPage(Course& c, KeyboardLessonState& k)
         // Entered backwards, from the next section: the whole practice screen, on the last page.
         clearScreen(c.machine);
         showUnit(c, practiceBaseUnit);
-        drawTablePage(c, 2);
-        drawTablePage(c, 4);
-        drawTablePage(c, 17);
+        drawPage(c, 2);
+        drawPage(c, 4);
+        drawPage(c, 17);
         e.page = lastPage;
     }
     if (e.page == lastPage && k.lastShownPage == lastPage - 1) {

@@ -112,10 +112,7 @@ void animationStep(Course& c, AnimationState& a)
     const int frame = advanceAnimation(a);
     if (frame == 0) return;
     a.animationMark = clockSeconds(c.machine);
-    const int page = c.engine.page;
-    c.engine.page = AnimationFrames::pages[frame - 1];
-    drawPage(c);
-    c.engine.page = page;
+    drawPage(c, AnimationFrames::pages[frame - 1]);
 }
 
 void toggleAnimation(Course& c, AnimationState& a)

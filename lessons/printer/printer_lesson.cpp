@@ -42,9 +42,14 @@ bool idle(const Course& c)
     return c.engine.navCommand == NavCommand::none;
 }
 
+bool leftToRight(const PrinterLessonState& s)
+{
+    return s.headDirection == HeadDirection::leftToRight;
+}
+
 void toggleDirection(PrinterLessonState& s)
 {
-    s.headDirection = s.headDirection == 1 ? 2 : 1;
+    s.headDirection = leftToRight(s) ? HeadDirection::rightToLeft : HeadDirection::leftToRight;
 }
 
 void printAt(Course& c, int column, const std::string& text)
@@ -63,15 +68,6 @@ void pollStep(Course& c, const PrinterLessonState& s)
     if (!s.replaying) pollCommand(c);
 }
 
-// A frame drawn without a poll or a click: the opening frame.
-void drawFrame(Course& c, int frame)
-{
-    const int page = c.engine.page;
-    c.engine.page = frame;
-    drawPage(c);
-    c.engine.page = page;
-}
-
 void feedStep(Course& c, PrinterLessonState& s)
 {
     s.lastWasFeed = false;
@@ -83,7 +79,7 @@ void feedStep(Course& c, PrinterLessonState& s)
 
 void headFrame(Course& c, PrinterLessonState& s)
 {
-    showFrame(c, s, s.headDirection == 1 ? headLeftFrame : headRightFrame);
+    showFrame(c, s, leftToRight(s) ? headLeftFrame : headRightFrame);
 }
 
 // The head frame and its pause, each skipped once a command has come.
@@ -95,7 +91,7 @@ void headFrameAndPause(Course& c, PrinterLessonState& s)
 
 void clearFrame(Course& c, PrinterLessonState& s)
 {
-    showFrame(c, s, s.headDirection == 1 ? clearLeftFrame : clearRightFrame);
+    showFrame(c, s, leftToRight(s) ? clearLeftFrame : clearRightFrame);
 }
 
 // The first 60 characters of a display unit's text, as the text module serves it.
@@ -122,9 +118,8 @@ std::string unitLine(Course& c, int unit)
 
 void emptyHeadPass(Course& c, PrinterLessonState& s)
 {
-    const bool leftToRight = s.headDirection == 1;
     for (int step = 0; step < 7; ++step) {
-        const int x = leftToRight ? 6 + 10 * step : 71 - 10 * step;
+        const int x = leftToRight(s) ? 6 + 10 * step : 71 - 10 * step;
         printAt(c, x, headGlyph);
         pauseStep(c, s, 0.13f);
         printAt(c, x, fiveBlanks);
@@ -175,7 +170,6 @@ void printNextLine(Course& c, PrinterLessonState& s)
 {
     if (s.lineIndex == 0) {
         emptyHeadPass(c, s);
-        s.lineListPage = c.engine.page + lineListOffset;
         s.lineIndex = 1;
         return;
     }
@@ -190,7 +184,7 @@ void printNextLine(Course& c, PrinterLessonState& s)
     const std::string line = unitLine(c, entry);
     s.lineIndex += 1;
     s.lineText.clear();
-    if (s.headDirection == 1) {
+    if (leftToRight(s)) {
         printLeftToRight(c, s, line);
     } else {
         printRightToLeft(c, s, line);
@@ -222,13 +216,14 @@ void feedOnAfterCommand(Course& c, PrinterLessonState& s)
     c.engine.navCommand = command;
 }
 
-void printingPage(Course& c, PrinterLessonState& s)
+// Printing page `page`, 3 to 9 (earlier ones are replayed quietly for a start on a later one).
+void printingPage(Course& c, PrinterLessonState& s, int page)
 {
     Machine& m = c.machine;
     s.moreLines = true;
     s.feedCount = 0;
-    s.lessonPage = c.engine.page;
     s.lineIndex = 0;
+    s.lineListPage = page + lineListOffset;
     if (!s.paperReady) {
         setColor(m, 7, 0);
         clearScreen(m);
@@ -236,7 +231,7 @@ void printingPage(Course& c, PrinterLessonState& s)
         if (isColour(c)) setColor(m, 14, 0);
     }
     s.paperReady = true;
-    drawFrame(c, openingFrame);
+    drawPage(c, openingFrame);
     s.feedCount += 1;
     feedPaper(c, s);
     while (idle(c) && s.feedCount < fullPage) {
@@ -257,11 +252,10 @@ void printingPage(Course& c, PrinterLessonState& s)
     // What to do next stands at the head, not on the sheet: the next page's opening frame
     // blanks it before the paper moves, so no instruction climbs into a page it is wrong for.
     if (idle(c) && s.feedCount == fullPage) {
-        drawFrame(c, s.lessonPage == lastPrintingPage ? copyPageEndFrame : pageEndFrame);
+        drawPage(c, page == lastPrintingPage ? copyPageEndFrame : pageEndFrame);
     }
-    if (s.lessonPage == lastPrintingPage && idle(c)) copyScreenToPrinter(c, s.copyLineCount);
+    if (page == lastPrintingPage && idle(c)) copyScreenToPrinter(c, s.copyLineCount);
     waitForCommand(c);
-    c.engine.page = s.lessonPage;
 }
 
 void plainPage(Course& c)
@@ -293,22 +287,21 @@ void printerAtWork(Course& c, PrinterLessonState& s)
     clearScreen(m);
     setScreenMode(m, 0);
     printingColours(c);
-    s.lessonPage = 2;
-    s.headDirection = 1;
-    drawFrame(c, openingFrame);
+    s.headDirection = HeadDirection::leftToRight;
+    drawPage(c, openingFrame);
     s.feedCount += 1;
     feedPaper(c, s);
-    for (e.page = firstPassFrame; e.page <= plainFeedFrame;) {
+    for (int frame = firstPassFrame; frame <= plainFeedFrame;) {
         for (int step = 0; step < 8; ++step) {
-            const int x = s.headDirection == 1 ? 1 + 10 * step : 75 - 10 * step;
-            drawPage(c);
+            const int x = leftToRight(s) ? 1 + 10 * step : 75 - 10 * step;
+            drawPage(c, frame);
             printAt(c, x, headGlyph);
             headClick(c, s);
             pauseFor(c, 0.04f);
         }
-        drawPage(c);
-        e.page += 1;
-        if (e.page <= plainFeedFrame) feedPaper(c, s);
+        drawPage(c, frame);
+        frame += 1;
+        if (frame <= plainFeedFrame) feedPaper(c, s);
         toggleDirection(s);
     }
     // Each poll of the closing frames takes what the keyboard holds: keep the first command, so
@@ -321,10 +314,10 @@ void printerAtWork(Course& c, PrinterLessonState& s)
     keepCommand();
     for (int step = 1; step <= 12; ++step) {
         drawRequest(c, 1, 16, 11, 28, scrollUnit, 1, 0);
-        int frame = s.headDirection == 1 ? closingFrame : closingFrame + 1;
+        int frame = leftToRight(s) ? closingFrame : closingFrame + 1;
         if (step == 5 || step == 7 || step == 9) {
             frame = closingFrame + 2 + (step - 5) / 2;
-            s.headDirection = 1;
+            s.headDirection = HeadDirection::leftToRight;
         }
         showFrame(c, s, frame);
         keepCommand();
@@ -332,7 +325,6 @@ void printerAtWork(Course& c, PrinterLessonState& s)
         toggleDirection(s);
     }
     e.navCommand = command;
-    e.page = s.lessonPage;
     s.paperReady = false;
     waitForCommand(c);
 }
@@ -343,14 +335,10 @@ void prepareStartPage(Course& c, PrinterLessonState& s)
 {
     const int page = c.engine.page;
     if (page < 3) return;
-    s.headDirection = 1; // as page 2's closing leaves it
+    s.headDirection = HeadDirection::leftToRight; // as page 2's closing leaves it
     s.replaying = true;
-    for (int earlier = 3; earlier < page; ++earlier) {
-        c.engine.page = earlier;
-        printingPage(c, s);
-    }
+    for (int earlier = 3; earlier < page; ++earlier) printingPage(c, s, earlier);
     s.replaying = false;
-    c.engine.page = page;
 }
 
 } // namespace
@@ -358,7 +346,7 @@ void prepareStartPage(Course& c, PrinterLessonState& s)
 void showFrame(Course& c, PrinterLessonState& s, int frame)
 {
     if (isColour(c)) disableBlink(c);
-    drawFrame(c, frame);
+    drawPage(c, frame);
     pollStep(c, s);
     headClick(c, s);
 }
@@ -409,7 +397,7 @@ void printerLessonSection(Course& c, PrinterLessonState& s)
         } else if (e.page == 2) {
             printerAtWork(c, s);
         } else {
-            printingPage(c, s);
+            printingPage(c, s, e.page);
         }
         applyNavCommand(c);
         e.navCommand = NavCommand::none;

@@ -2,7 +2,7 @@
 // head runs along the bottom row, the paper climbs a line after every pass), and pages 3 to 9
 // print their own lines onto the paper in groups of five characters, both ways, double-spaced.
 // Page 9 ends with a copy of the screen on the real printer (screen_copy.h). The pictures are
-// frames of table set 3 (see course/set3.txt), drawn by borrowing Page; the words printed are
+// frames of table set 3 (see course/set3.txt), drawn as pages of it; the words printed are
 // the line lists of the same set. Relies on the engine's page drawing, waits and navigation.
 #pragma once
 
@@ -12,8 +12,10 @@
 
 namespace zeb {
 
+enum class HeadDirection { rightToLeft, leftToRight };
+
 struct PrinterLessonState {
-    int headDirection = 0; // 1: the next pass runs left to right; anything else right to left
+    HeadDirection headDirection = HeadDirection::rightToLeft; // the way the next pass runs
     int feedCount = 0; // paper steps of the current printing page; full at 25
     int feedPicture = 0; // 1, 2, 3: the next feed step shows frame 26 when 1, else 25
     bool lastWasFeed = false; // the last paper action was feedPaper
@@ -24,7 +26,6 @@ struct PrinterLessonState {
     int copyLineCount = 0; // the line list's length plus one, for the screen copy
     int headColumn = 0;
     std::string lineText; // what of the current line is printed so far
-    int lessonPage = 0; // the navigable page while Page is borrowed for frames
     // Replaying earlier pages without sound, pauses or polls, to show a page reached by --start
     // as a learner arriving from the page before would see it.
     bool replaying = false;
@@ -48,7 +49,7 @@ constexpr int copyPageEndFrame = 45; // the same for page 9, with the copy
 // The section handler; returns when navigation has left the section.
 void printerLessonSection(Course& c, PrinterLessonState& s);
 
-// Draws frame n with Page borrowed, takes a command, clicks. Turns blinking off on colour.
+// Draws frame n, takes a command, clicks. Turns blinking off on colour.
 void showFrame(Course& c, PrinterLessonState& s, int frame);
 // One step of the head: 37 Hz for half a tick, unless the sound is off.
 void headClick(Course& c, PrinterLessonState& s);
