@@ -112,7 +112,8 @@ void prepareSdl()
 void takeOpenedAudio(Machine& m, AudioDevice& device, int64_t nowNanos)
 {
     if (!device.openerDone.load(std::memory_order_acquire)) return;
-    device.opener.join();
+    if (device.opener != nullptr) SDL_WaitThread(device.opener, nullptr);
+    device.opener = nullptr;
     device.takeOver = nullptr;
     if (!device.openerOpened) {
         stopAudioTimeline(device);
@@ -125,6 +126,17 @@ void takeOpenedAudio(Machine& m, AudioDevice& device, int64_t nowNanos)
     }
     startPreparedTimeline(m, device, nowNanos);
     SDL_PauseAudioDevice(device.deviceId, 0);
+}
+
+// The opener thread's body: makes the timeline, opens the device paused, and wakes the host.
+int runAudioOpener(void* data)
+{
+    auto& device = *static_cast<AudioDevice*>(data);
+    prepareAudioTimeline(*device.openerMachine, device.openerSettings, device);
+    device.openerOpened = openDevice(device, preparedTimelineSettings(device));
+    device.openerDone.store(true, std::memory_order_release);
+    if (device.openerSettings.wake) device.openerSettings.wake(device.openerSettings.wakeContext);
+    return 0;
 }
 
 } // namespace
@@ -152,17 +164,15 @@ void startOpeningAudio(Machine& m, const AudioSettings& settings, AudioDevice& d
     device.takeOver = takeOpenedAudio;
     prepareSdl();
     device.openerOpened = false;
-    device.opener = std::thread([&m, &device] {
-        prepareAudioTimeline(m, device.openerSettings, device);
-        device.openerOpened = openDevice(device, preparedTimelineSettings(device));
-        device.openerDone.store(true, std::memory_order_release);
-        if (device.openerSettings.wake) device.openerSettings.wake(device.openerSettings.wakeContext);
-    });
+    device.openerMachine = &m;
+    device.opener = SDL_CreateThread(runAudioOpener, "audio opener", &device);
+    if (device.opener == nullptr) runAudioOpener(&device); // no thread to be had: open it here
 }
 
 void closeAudio(AudioDevice& device)
 {
-    if (device.opener.joinable()) device.opener.join();
+    if (device.opener != nullptr) SDL_WaitThread(device.opener, nullptr);
+    device.opener = nullptr;
     device.takeOver = nullptr;
     if (device.deviceId != 0) {
         SDL_CloseAudioDevice(device.deviceId); // waits for a running callback

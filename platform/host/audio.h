@@ -21,9 +21,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/machine.h"
+
+struct SDL_Thread;
 
 namespace zeb {
 
@@ -58,8 +59,10 @@ struct AudioDevice {
 
     // The device opened beside the course (startOpeningAudio): the opener thread makes the
     // timeline and opens the device, paused, then sets openerDone; the course's thread takes
-    // them over in audioPoll.
-    std::thread opener;
+    // them over in audioPoll. An SDL thread, not a std::thread: SDL frees what it keeps for a
+    // thread (its error text) only for threads of its own.
+    SDL_Thread* opener = nullptr;
+    Machine* openerMachine = nullptr;
     std::atomic<bool> openerDone{false};
     std::unique_ptr<AudioRenderer> preparedTimeline; // made, not yet started
     bool openerOpened = false; // the opener's result, read once openerDone
