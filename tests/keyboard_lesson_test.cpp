@@ -482,7 +482,7 @@ TEST(KeyboardLesson, TheAnimationsIntervalsAndItsPagesByPhase)
     AnimationState a;
     std::vector<float> intervals(5, -1);
     for (int step = 0; step < 600; ++step) {
-        if (advanceAnimation(a) != 0) intervals[a.animationPhase] = a.animationInterval;
+        if (advanceAnimation(a) != 0) intervals[static_cast<int>(a.animationPhase)] = a.animationInterval;
     }
     EXPECT_EQ(intervals[1], 0.01f);
     EXPECT_EQ(intervals[2], 0.2f);
@@ -519,8 +519,8 @@ TEST(KeyboardLesson, TheAnimationOnTheClock)
         animationStep(c, a);
         if (a.animationMark != lastMark) {
             lastMark = a.animationMark;
-            drawn.push_back(
-                {static_cast<double>(host.nowNanos) / 1e9, c.tables.params.unit, a.animationPhase});
+            drawn.push_back({static_cast<double>(host.nowNanos) / 1e9, c.tables.params.unit,
+                static_cast<int>(a.animationPhase)});
         }
         EXPECT_EQ(c.engine.page, 24) << "the page is put back";
         pollHost(m);

@@ -10,9 +10,12 @@
 
 namespace zeb {
 
+// The animation's four phases, in their order.
+enum class AnimationPhase { typing = 1, lookingUp = 2, swaying = 3, settling = 4 };
+
 struct AnimationState {
     bool animationOn = false;
-    int animationPhase = 1; // 1..4
+    AnimationPhase animationPhase = AnimationPhase::typing;
     float animationInterval = 0; // seconds between frames in the current phase
     float animationMark = 0; // clockSeconds() when the last frame was drawn
     int frameIndex = 0; // never reset: the animation goes on where it stopped

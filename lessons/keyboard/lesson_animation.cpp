@@ -13,91 +13,78 @@ namespace {
 
 constexpr int cyclesPerPhase = 23;
 
-int typingPhase(AnimationState& a)
+// A phase: its pace, its frames, whether it runs through them cyclesPerPhase times or once,
+// and the phase it hands over to.
+struct PhaseRule {
+    AnimationPhase phase;
+    float interval;
+    int firstFrame;
+    int lastFrame;
+    bool cycles;
+    AnimationPhase next;
+};
+
+constexpr PhaseRule phaseRules[] = {
+    {AnimationPhase::typing, 0.01f, 1, 6, true, AnimationPhase::lookingUp},
+    {AnimationPhase::lookingUp, 0.2f, 7, 18, false, AnimationPhase::swaying},
+    {AnimationPhase::swaying, 0.07f, 19, 25, true, AnimationPhase::settling},
+    {AnimationPhase::settling, 0.2f, 25, 33, false, AnimationPhase::typing},
+};
+
+// The frames again and again. The very first frame of a run enters with frameIndex 0: that
+// cycle already counts, so the first typing phase has 22 cycles and every later one 23.
+int cyclingPhase(AnimationState& a, const PhaseRule& rule)
 {
-    a.animationInterval = 0.01f;
     if (a.cycleCount >= cyclesPerPhase) {
         a.cycleCount = 0;
-        a.animationPhase = 2;
+        a.animationPhase = rule.next;
         return 0;
     }
-    if (a.frameIndex < 1) {
-        // The very first frame of the run: this cycle already counts, so the first phase 1
-        // has 22 cycles and every later one 23.
-        a.frameIndex = 1;
+    if (a.frameIndex < rule.firstFrame) {
+        a.frameIndex = rule.firstFrame;
         a.cycleCount = 1;
     }
-    if (a.frameIndex > 6) a.frameIndex = 1;
+    if (a.frameIndex > rule.lastFrame) a.frameIndex = rule.firstFrame;
     const int frame = a.frameIndex;
     a.frameIndex += 1;
-    if (a.frameIndex > 6) {
+    if (a.frameIndex > rule.lastFrame) {
         a.cycleCount += 1;
-        a.frameIndex = 1;
+        a.frameIndex = rule.firstFrame;
     }
     return frame;
 }
 
-int lookingPhase(AnimationState& a)
+// The frames once through.
+int oncePhase(AnimationState& a, const PhaseRule& rule)
 {
-    a.animationInterval = 0.2f;
-    if (a.frameIndex < 7) a.frameIndex = 7;
-    if (a.frameIndex >= 19) {
-        a.animationPhase = 3;
+    if (a.frameIndex < rule.firstFrame) a.frameIndex = rule.firstFrame;
+    if (a.frameIndex > rule.lastFrame) {
+        a.animationPhase = rule.next;
         return 0;
     }
     a.frameIndex += 1;
     return a.frameIndex - 1;
 }
 
-int swayingPhase(AnimationState& a)
-{
-    a.animationInterval = 0.07f;
-    if (a.cycleCount >= cyclesPerPhase) {
-        a.cycleCount = 0;
-        a.animationPhase = 4;
-        return 0;
-    }
-    if (a.frameIndex < 19) {
-        a.frameIndex = 19;
-        a.cycleCount = 1;
-    }
-    const int frame = a.frameIndex;
-    a.frameIndex += 1;
-    if (a.frameIndex > 25) {
-        a.cycleCount += 1;
-        a.frameIndex = 19;
-    }
-    return frame;
-}
-
-int settlingPhase(AnimationState& a)
-{
-    a.animationInterval = 0.2f;
-    if (a.frameIndex < 25) a.frameIndex = 25;
-    if (a.frameIndex < 34) {
-        a.frameIndex += 1;
-        return a.frameIndex - 1;
-    }
-    a.animationPhase = 1;
-    return 0;
-}
-
 } // namespace
 
 int advanceAnimation(AnimationState& a)
 {
+    // In the table's order, so that a phase that ends runs the next in the same step; the last
+    // hands over to the first for the next step.
     int frame = 0;
-    if (a.animationPhase == 1) frame = typingPhase(a);
-    if (frame == 0 && a.animationPhase == 2) frame = lookingPhase(a);
-    if (frame == 0 && a.animationPhase == 3) frame = swayingPhase(a);
-    if (frame == 0 && a.animationPhase == 4) frame = settlingPhase(a);
+    for (const PhaseRule& rule : phaseRules) {
+        if (frame != 0 || a.animationPhase != rule.phase) continue;
+        a.animationInterval = rule.interval;
+        frame = rule.cycles ? cyclingPhase(a, rule) : oncePhase(a, rule);
+    }
     return frame;
 }
 
 void resetAnimation(Course& c, AnimationState& a)
 {
     a.animationOn = false;
-    a.animationPhase = 1;
+    a.animationPhase = AnimationPhase::typing;
     a.animationInterval = 0;
     a.animationMark = clockSeconds(c.machine);
 }
