@@ -78,9 +78,9 @@ void runDosPage(Course& c, DosState& dos)
     case 6: pageSix(c, dos); return;
     case 7: threePictureCycle(c, dos); return;
     case 8: slidePage(c, dos); return;
-    case 9: alternatingPage(c, dos, 65, 66, 31, 32, 0.5f); return;
+    case 9: alternatingPage(c, dos, {65, 66}, {31, 32}, 0.5f); return;
     case 10:
-    case 11: alternatingPage(c, dos, 89, 91, 92, 94, 0.5f); return;
+    case 11: alternatingPage(c, dos, {89, 91}, {92, 94}, 0.5f); return;
     case 13: pageThirteen(c); return;
     case 15: restartPage(c, dos); return;
     case 16: datePage(c, dos); return;
@@ -181,26 +181,26 @@ void slidePage(Course& c, DosState& dos)
     showUnit(c, 62);
     showUnit(c, 25);
     showUnit(c, 26);
-    alternateUnits(c, 63, 63, 64, 64, 1);
+    alternateUnits(c, {63, 63}, {64, 64}, 1);
 }
 
-void alternatingPage(Course& c, DosState& dos, int a1, int b1, int a2, int b2, float seconds)
+void alternatingPage(Course& c, DosState& dos, UnitRange firstPicture, UnitRange secondPicture, float seconds)
 {
     const int page = c.engine.page;
     // Page 12's screen differs everywhere: coming back from it, start from a clear screen.
     if ((page == 10 || page == 11) && dos.lastNavCommand == NavCommand::previousPage) clearScreen(c.machine);
     clearDemoAreas(c);
     drawPage(c);
-    alternateUnits(c, a1, b1, a2, b2, seconds);
+    alternateUnits(c, firstPicture, secondPicture, seconds);
 }
 
-void alternateUnits(Course& c, int a1, int b1, int a2, int b2, float seconds)
+void alternateUnits(Course& c, UnitRange firstPicture, UnitRange secondPicture, float seconds)
 {
     EngineState& e = c.engine;
     while (e.navCommand == NavCommand::none) {
-        for (int n = a1; n <= b1; ++n) showUnit(c, n);
+        for (int n = firstPicture.first; n <= firstPicture.last; ++n) showUnit(c, n);
         if (e.navCommand == NavCommand::none) pauseOrCommandFor(c, seconds);
-        for (int n = a2; n <= b2; ++n) showUnit(c, n);
+        for (int n = secondPicture.first; n <= secondPicture.last; ++n) showUnit(c, n);
         if (e.navCommand == NavCommand::none) pauseOrCommandFor(c, seconds);
     }
     if (isPageKey(e.navCommand)) showUnit(c, restingUnit);

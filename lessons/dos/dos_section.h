@@ -16,8 +16,15 @@ void titledDosPage(Course& c);
 void pageSix(Course& c, DosState& dos);
 void threePictureCycle(Course& c, DosState& dos);
 void slidePage(Course& c, DosState& dos);
-void alternatingPage(Course& c, DosState& dos, int a1, int b1, int a2, int b2, float seconds);
-void alternateUnits(Course& c, int a1, int b1, int a2, int b2, float seconds);
+// The display units first to last, drawn in that order: one picture of a two-picture cycle.
+struct UnitRange {
+    int first = 0;
+    int last = 0;
+};
+void alternatingPage(
+    Course& c, DosState& dos, UnitRange firstPicture, UnitRange secondPicture, float seconds);
+// The two pictures in turn, each for `seconds`, until a command comes.
+void alternateUnits(Course& c, UnitRange firstPicture, UnitRange secondPicture, float seconds);
 void pageThirteen(Course& c);
 // Blanks rows 5 to 16 of columns 43 to 79 and rows 17 to 25, in 7 on 1.
 void clearDemoAreas(Course& c);
