@@ -1,7 +1,11 @@
-// Command-line options. Every value is checked here, before anything starts.
+// Command-line options. Every value is checked here, before anything starts. One table of the
+// options drives both the parsing and the help, so that the two cannot disagree.
 #include "options.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/printer.h"
@@ -32,54 +36,184 @@ bool parseStart(const std::string& text, Options& options)
     return true;
 }
 
+// Sets what a choice stands for: true when `value` is one of the names.
+template <typename T>
+bool choose(const std::string& value, T& target, std::initializer_list<std::pair<const char*, T>> names)
+{
+    for (const auto& [name, meaning] : names) {
+        if (value == name) {
+            target = meaning;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option of the command line and its line in the help. `value` names what follows it, empty
+// for an option without one; `apply` takes the value (or an empty one) and says what is wrong.
+enum class OptionGroup { hosts, machine, window, program };
+
+// The help's heading of each group; the last has none, only a blank line before it.
+constexpr const char* groupHeadings[] = {"Hosts:", "The machine:", "The window:", ""};
+
+struct OptionRule {
+    OptionGroup group;
+    const char* name;
+    const char* value;
+    const char* help; // its lines, each after the first starting at the help column
+    bool (*apply)(const std::string& value, Options& options, std::string& error);
+};
+
+bool fail(std::string& error, const char* message)
+{
+    error = message;
+    return false;
+}
+
+// clang-format off
+const OptionRule optionRules[] = {
+    {OptionGroup::hosts, "--host", "window|terminal|headless",
+        "where the course runs (default: a window when a display is\n"
+        "available, otherwise the terminal)",
+        [](const std::string& v, Options& o, std::string& e) {
+            return choose(v, o.host, {{"window", HostKind::window}, {"sdl", HostKind::window},
+                {"terminal", HostKind::terminal}, {"headless", HostKind::headless}}) ||
+                fail(e, "--host must be window, terminal or headless");
+        }},
+    {OptionGroup::hosts, "--script", "FILE|-", "headless: the script to run (- reads standard input)",
+        [](const std::string& v, Options& o, std::string&) { o.script = v; return true; }},
+    {OptionGroup::hosts, "--trace", "FILE",
+        "write a trace of tones, pages, commands, ... (every host;\n"
+        "ZEB_TRACE_KEYS=1 adds the window's key events)",
+        [](const std::string& v, Options& o, std::string&) { o.trace = v; return true; }},
+    {OptionGroup::machine, "--display", "colour|mono|colour40",
+        "the display the course finds (default colour)",
+        [](const std::string& v, Options& o, std::string& e) {
+            return choose(v, o.display, {{"colour", DisplayKind::colour80},
+                {"color", DisplayKind::colour80}, {"mono", DisplayKind::monochrome80},
+                {"colour40", DisplayKind::colour40}, {"color40", DisplayKind::colour40}}) ||
+                fail(e, "--display must be colour, mono or colour40");
+        }},
+    {OptionGroup::machine, "--phosphor", "green|amber|white",
+        "the monochrome display's colour (default green)",
+        [](const std::string& v, Options& o, std::string& e) {
+            return choose(v, o.phosphor, {{"green", Phosphor::green}, {"amber", Phosphor::amber},
+                {"white", Phosphor::white}}) ||
+                fail(e, "--phosphor must be green, amber or white");
+        }},
+    {OptionGroup::machine, "--sound", "on|off", "start with the sound on or off (Esc switches it)",
+        [](const std::string& v, Options& o, std::string& e) {
+            return choose(v, o.soundOn, {{"on", true}, {"off", false}}) ||
+                fail(e, "--sound must be on or off");
+        }},
+    {OptionGroup::machine, "--volume", "0..100", "loudness of the speaker (default 70)",
+        [](const std::string& v, Options& o, std::string& e) {
+            return parseNumber(v, 0, 100, o.volume) || fail(e, "--volume must be 0 to 100");
+        }},
+    {OptionGroup::machine, "--clock", "\"YYYY-MM-DD HH:MM:SS\"|now",
+        "the machine's date and time at start (default: the host's;\n"
+        "headless: 1985-03-14 10:00:00, so that runs repeat)",
+        [](const std::string& v, Options& o, std::string& e) {
+            o.clockNow = v == "now";
+            o.clockGiven = !o.clockNow && parseClockOption(v, o.clockCivilSeconds);
+            return o.clockNow || o.clockGiven ||
+                fail(e, "--clock must be \"YYYY-MM-DD HH:MM:SS\" between 1980 and 2099, or now");
+        }},
+    {OptionGroup::machine, "--printer", "SPEC",
+        "file:PATH   write printed lines to a text file\n"
+        "lp[:QUEUE]  send them to the print queue\n"
+        "none        no printer (Device Unavailable)\n"
+        "fault:timeout|fault|paper|unavailable  a printer fault\n"
+        "(default: every printout, headed with its date and time,\n"
+        "added to ~/.local/share/zebprimer/printouts.txt)",
+        [](const std::string& v, Options& o, std::string& e) {
+            PrinterSettings probe;
+            if (!parsePrinterSetting(v, probe))
+                return fail(e, "--printer must be file:PATH, lp[:QUEUE], none or fault:KIND");
+            o.printer = v;
+            return true;
+        }},
+    {OptionGroup::machine, "--printer-encoding", "utf8|cp437",
+        "how printed characters are written (default utf8)",
+        [](const std::string& v, Options& o, std::string& e) {
+            return choose(v, o.printerEncoding, {{"utf8", PrinterEncoding::utf8},
+                {"cp437", PrinterEncoding::cp437}}) ||
+                fail(e, "--printer-encoding must be utf8 or cp437");
+        }},
+    {OptionGroup::machine, "--data", "DIR", "the folder of the course's data files",
+        [](const std::string& v, Options& o, std::string&) { o.dataDirectory = v; return true; }},
+    {OptionGroup::machine, "--start", "S[.P]", "skip the title and begin at page P of section S",
+        [](const std::string& v, Options& o, std::string& e) {
+            return parseStart(v, o) || fail(e, "--start must be S or S.P (section 1 to 8)");
+        }},
+    {OptionGroup::machine, "--continue", "",
+        "begin where you stopped last time (as --start does); once\n"
+        "you have come to the end, at the beginning again",
+        [](const std::string&, Options& o, std::string&) { o.continueRun = true; return true; }},
+    {OptionGroup::window, "--aspect", "4:3|square", "keep a 4:3 picture (default) or square pixels",
+        [](const std::string& v, Options& o, std::string& e) {
+            return choose(v, o.aspect, {{"4:3", Aspect::fourByThree}, {"square", Aspect::square}}) ||
+                fail(e, "--aspect must be 4:3 or square");
+        }},
+    {OptionGroup::window, "--sharp", "",
+        "scale by whole multiples only: crisp pixels, 4:3 only\n"
+        "where a pair of multiples near it fits (the strip says so)",
+        [](const std::string&, Options& o, std::string&) { o.sharpScaling = true; return true; }},
+    {OptionGroup::window, "--fullscreen", "", "start in full screen",
+        [](const std::string&, Options& o, std::string&) { o.fullscreen = true; return true; }},
+    {OptionGroup::window, "--no-status", "", "hide the status strip below the screen",
+        [](const std::string&, Options& o, std::string&) { o.statusStrip = false; return true; }},
+    {OptionGroup::program, "--help", "", "show this help",
+        [](const std::string&, Options& o, std::string&) { o.help = true; return true; }},
+    {OptionGroup::program, "--version", "", "show the version",
+        [](const std::string&, Options& o, std::string&) { o.version = true; return true; }},
+};
+// clang-format on
+
+const OptionRule* findOption(const std::string& name)
+{
+    const std::string wanted = name == "-h" ? "--help" : name;
+    for (const OptionRule& rule : optionRules) {
+        if (wanted == rule.name) return &rule;
+    }
+    return nullptr;
+}
+
+constexpr size_t helpColumn = 24; // where an option's help begins
+
 } // namespace
 
 std::string helpText()
 {
-    return R"(Usage: zebprimer [OPTION]...
-An introduction to the ZEB microcomputer: its keyboard, its printer, DOS and BASIC.
-
-Hosts:
-  --host window|terminal|headless
-                        where the course runs (default: a window when a display is
-                        available, otherwise the terminal)
-  --script FILE|-       headless: the script to run (- reads standard input)
-  --trace FILE          write a trace of tones, pages, commands, ... (every host;
-                        ZEB_TRACE_KEYS=1 adds the window's key events)
-
-The machine:
-  --display colour|mono|colour40
-                        the display the course finds (default colour)
-  --phosphor green|amber|white
-                        the monochrome display's colour (default green)
-  --sound on|off        start with the sound on or off (Esc switches it)
-  --volume 0..100       loudness of the speaker (default 70)
-  --clock "YYYY-MM-DD HH:MM:SS"|now
-                        the machine's date and time at start (default: the host's;
-                        headless: 1985-03-14 10:00:00, so that runs repeat)
-  --printer SPEC        file:PATH   write printed lines to a text file
-                        lp[:QUEUE]  send them to the print queue
-                        none        no printer (Device Unavailable)
-                        fault:timeout|fault|paper|unavailable  a printer fault
-                        (default: every printout, headed with its date and time,
-                        added to ~/.local/share/zebprimer/printouts.txt)
-  --printer-encoding utf8|cp437
-                        how printed characters are written (default utf8)
-  --data DIR            the folder of the course's data files
-  --start S[.P]         skip the title and begin at page P of section S
-  --continue            begin where you stopped last time (as --start does); once
-                        you have come to the end, at the beginning again
-
-The window:
-  --aspect 4:3|square   keep a 4:3 picture (default) or square pixels
-  --sharp               scale by whole multiples only: crisp pixels, 4:3 only
-                        where a pair of multiples near it fits (the strip says so)
-  --fullscreen          start in full screen
-  --no-status           hide the status strip below the screen
-
-  --help                show this help
-  --version             show the version
-
+    std::string text =
+        "Usage: zebprimer [OPTION]...\n"
+        "An introduction to the ZEB microcomputer: its keyboard, its printer, DOS and BASIC.\n";
+    const OptionRule* previous = nullptr;
+    for (const OptionRule& rule : optionRules) {
+        if (!previous || previous->group != rule.group) {
+            const char* heading = groupHeadings[static_cast<int>(rule.group)];
+            text += "\n";
+            if (*heading) text += std::string(heading) + "\n";
+        }
+        previous = &rule;
+        std::string line = std::string("  ") + rule.name;
+        if (*rule.value) line += std::string(" ") + rule.value;
+        // A long option and its value have a line to themselves, the help below them.
+        if (line.size() + 2 > helpColumn) {
+            text += line + "\n";
+            line.clear();
+        }
+        std::string_view help = rule.help;
+        for (;;) {
+            const size_t end = help.find('\n');
+            line.resize(helpColumn, ' ');
+            text += line + std::string(help.substr(0, end)) + "\n";
+            line.clear();
+            if (end == std::string_view::npos) break;
+            help.remove_prefix(end + 1);
+        }
+    }
+    return text + R"(
 Course keys:
   PgDn next page        PgUp previous page
   Alt+PgDn next section Alt+PgUp previous section
@@ -103,111 +237,20 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        auto value = [&](std::string& out) {
+        const OptionRule* rule = findOption(option);
+        if (!rule) {
+            error = "unknown option " + option;
+            return false;
+        }
+        std::string value;
+        if (*rule->value) {
             if (i + 1 >= arguments.size()) {
                 error = option + " needs a value";
                 return false;
             }
-            out = arguments[++i];
-            return true;
-        };
-        std::string v;
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-        } else if (option == "--version") {
-            options.version = true;
-        } else if (option == "--host") {
-            if (!value(v)) return false;
-            if (v == "window" || v == "sdl")
-                options.host = HostKind::window;
-            else if (v == "terminal")
-                options.host = HostKind::terminal;
-            else if (v == "headless")
-                options.host = HostKind::headless;
-            else
-                return error = "--host must be window, terminal or headless", false;
-        } else if (option == "--display") {
-            if (!value(v)) return false;
-            if (v == "colour" || v == "color")
-                options.display = DisplayKind::colour80;
-            else if (v == "mono")
-                options.display = DisplayKind::monochrome80;
-            else if (v == "colour40" || v == "color40")
-                options.display = DisplayKind::colour40;
-            else
-                return error = "--display must be colour, mono or colour40", false;
-        } else if (option == "--phosphor") {
-            if (!value(v)) return false;
-            if (v == "green")
-                options.phosphor = Phosphor::green;
-            else if (v == "amber")
-                options.phosphor = Phosphor::amber;
-            else if (v == "white")
-                options.phosphor = Phosphor::white;
-            else
-                return error = "--phosphor must be green, amber or white", false;
-        } else if (option == "--sound") {
-            if (!value(v)) return false;
-            if (v == "on")
-                options.soundOn = true;
-            else if (v == "off")
-                options.soundOn = false;
-            else
-                return error = "--sound must be on or off", false;
-        } else if (option == "--volume") {
-            if (!value(v)) return false;
-            if (!parseNumber(v, 0, 100, options.volume)) return error = "--volume must be 0 to 100", false;
-        } else if (option == "--aspect") {
-            if (!value(v)) return false;
-            if (v == "4:3")
-                options.aspect = Aspect::fourByThree;
-            else if (v == "square")
-                options.aspect = Aspect::square;
-            else
-                return error = "--aspect must be 4:3 or square", false;
-        } else if (option == "--sharp") {
-            options.sharpScaling = true;
-        } else if (option == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (option == "--no-status") {
-            options.statusStrip = false;
-        } else if (option == "--printer") {
-            if (!value(v)) return false;
-            PrinterSettings probe;
-            if (!parsePrinterSetting(v, probe)) {
-                return error = "--printer must be file:PATH, lp[:QUEUE], none or fault:KIND", false;
-            }
-            options.printer = v;
-        } else if (option == "--printer-encoding") {
-            if (!value(v)) return false;
-            if (v == "utf8")
-                options.printerEncoding = PrinterEncoding::utf8;
-            else if (v == "cp437")
-                options.printerEncoding = PrinterEncoding::cp437;
-            else
-                return error = "--printer-encoding must be utf8 or cp437", false;
-        } else if (option == "--data") {
-            if (!value(options.dataDirectory)) return false;
-        } else if (option == "--clock") {
-            if (!value(v)) return false;
-            options.clockNow = v == "now";
-            options.clockGiven = !options.clockNow && parseClockOption(v, options.clockCivilSeconds);
-            if (!options.clockNow && !options.clockGiven) {
-                return error = "--clock must be \"YYYY-MM-DD HH:MM:SS\" between 1980 and 2099, or now", false;
-            }
-        } else if (option == "--script") {
-            if (!value(options.script)) return false;
-        } else if (option == "--trace") {
-            if (!value(options.trace)) return false;
-        } else if (option == "--start") {
-            if (!value(v)) return false;
-            if (!parseStart(v, options)) return error = "--start must be S or S.P (section 1 to 8)", false;
-        } else if (option == "--continue") {
-            options.continueRun = true;
-        } else {
-            error = "unknown option " + option;
-            return false;
+            value = arguments[++i];
         }
+        if (!rule->apply(value, options, error)) return false;
     }
     if (options.continueRun && options.startSection != 0) {
         error = "--continue and --start do not go together";
