@@ -127,6 +127,10 @@ int main(int argc, char** argv)
                   << "; --host terminal runs the course in a terminal\n";
         return 2;
     }
+    if (!available && !zeb::terminalRefusal().empty()) {
+        std::cerr << "zebprimer: " << zeb::terminalRefusal() << "\n";
+        return 2;
+    }
     if (!available) {
         std::cerr << "zebprimer: no window or terminal to run in; use --host headless --script FILE\n";
         return 2;

@@ -137,4 +137,14 @@ uint16_t translateKey(uint8_t scanCode, bool extended, uint8_t shiftFlags)
     return upper ? row.shifted : row.normal;
 }
 
+int letterInMachineCase(int character, uint8_t shiftFlags)
+{
+    const bool small = character >= 'a' && character <= 'z';
+    if (!small && !(character >= 'A' && character <= 'Z')) return character;
+    const bool shift = (shiftFlags & (leftShiftBit | rightShiftBit)) != 0;
+    const bool caps = (shiftFlags & capsLockBit) != 0;
+    const int lower = small ? character : character - 'A' + 'a';
+    return shift != caps ? lower - 'a' + 'A' : lower;
+}
+
 } // namespace zeb

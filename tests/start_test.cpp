@@ -85,6 +85,8 @@ TEST_F(StartTest, PagesOutsideTheirSectionAreRefusedWithStatusTwo)
         {"1.3", "--start 1.3: section 1 has pages 1 to 2"},
         {"6.24", "--start 6.24: section 6 has pages 1 to 23"},
         {"8.2", "--start 8.2: section 8 has page 1 only"},
+        {"5.999", "--start 5.999: section 5 has pages 1 to 32"},
+        {"3.0", "--start 3.0: section 3 has pages 1 to 10"},
         {"1.2", ""},
         {"6.23", ""},
         {"8", ""},
@@ -103,6 +105,22 @@ TEST_F(StartTest, PagesOutsideTheirSectionAreRefusedWithStatusTwo)
     EXPECT_EQ(runProgram({"--host", "terminal", "--start", "1.3"}, errors, folder / "errors.txt"), 2);
     EXPECT_EQ(errors, "zebprimer: --start 1.3: section 1 has pages 1 to 2\n");
     EXPECT_EQ(runProgram({"--continue", "--start", "2"}, errors, folder / "errors.txt"), 2);
+}
+
+// A terminal that says it cannot draw (TERM=dumb) is named as the reason, with what to use.
+TEST_F(StartTest, ADumbTerminalSaysItCannotDrawAndWhatToUse)
+{
+    const EnvironmentValue dumb("TERM", "dumb"), noDisplay("DISPLAY", ""), noWayland("WAYLAND_DISPLAY", "");
+    std::string errors;
+    // Asked for, and found with no display.
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--host", "terminal"}, {}}) {
+        SCOPED_TRACE(arguments.size());
+        EXPECT_EQ(runProgram(arguments, errors, folder / "errors.txt"), 2);
+        EXPECT_EQ(errors,
+            "zebprimer: this terminal (TERM=dumb) cannot draw the course's screen; run it in a terminal "
+            "that can (an xterm, tmux, kitty), in a window (--host window), or with a script (--host "
+            "headless --script FILE)\n");
+    }
 }
 
 // A window asked for where none can open: one line of ours says why, and nothing of the video

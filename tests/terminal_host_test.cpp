@@ -520,6 +520,50 @@ TEST_F(TerminalInTmux, LegacyKeysReachTheCourse)
     EXPECT_EQ(keyLog(), expected);
 }
 
+// A terminal without lock keys: the machine's Caps Lock (F12 C) decides the case of a letter as
+// its keyboard would, Shift making it small; the keypad (application keypad mode) comes as the
+// keypad's keys, for the machine's Num Lock (F12 N) to make digits or arrows of.
+TEST_F(TerminalInTmux, CapsLockAndNumLockThroughFTwelveDecideWhatTheKeysType)
+{
+    startCourse({{"COLORTERM=truecolor"}, {}});
+    if (HasFatalFailure()) return;
+    tmux({"send-keys", "-t", "zeb", "-l", "aA"});
+    tmux({"send-keys", "-t", "zeb", "F12", "c"});
+    tmux({"send-keys", "-t", "zeb", "-l", "aA"});
+    tmux({"send-keys", "-t", "zeb", "F12", "c"});
+    tmux({"send-keys", "-t", "zeb", "-l", "a"});
+    tmux({"send-keys", "-t", "zeb", "KP4", "F12", "n", "KP4"});
+    const std::vector<std::string> expected = {
+        "make 30 char 97",
+        "break 30", // a
+        "make 42",
+        "make 30 char 65",
+        "break 30",
+        "break 42", // A, with a Shift
+        "make 58",
+        "break 58", // F12 C: Caps Lock on
+        "make 30 char 65",
+        "break 30", // a: a capital
+        "make 42",
+        "make 30 char 97",
+        "break 30",
+        "break 42", // Shift and a: small
+        "make 58",
+        "break 58", // F12 C: off again
+        "make 30 char 97",
+        "break 30", // a
+        "make 75",
+        "break 75", // keypad 4, for the machine's Num Lock to decide
+        "make 69",
+        "break 69", // F12 N
+        "make 75",
+        "break 75",
+    };
+    ASSERT_TRUE(waitFor([&] { return keyLog().size() >= expected.size(); }, 15s))
+        << ::testing::PrintToString(keyLog());
+    EXPECT_EQ(keyLog(), expected);
+}
+
 // --trace in the terminal, as in the window: the pages it shows, while the run goes on.
 TEST_F(TerminalInTmux, TheTraceNamesThePagesShown)
 {

@@ -1,6 +1,8 @@
 // The icon (see icon.h).
 #include "icon.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -72,6 +74,47 @@ Image makeIcon(const Font& font)
     blit(icon, screen, 0, 0, 3 * cellWidthPixels, cellHeightPixels, 3, 23, 19);
     blit(icon, screen, 0, cellHeightPixels, 3 * cellWidthPixels, cellHeightPixels, 1, 23, 69);
     return icon;
+}
+
+Image scaleIcon(const Image& icon, int size)
+{
+    Image out;
+    out.width = out.height = size;
+    out.pixels.assign(static_cast<size_t>(size) * size, 0);
+    const double step = static_cast<double>(icon.width) / size; // old pixels per new pixel
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            double alpha = 0;
+            double red = 0;
+            double green = 0;
+            double blue = 0;
+            double area = 0;
+            const double x0 = x * step;
+            const double y0 = y * step;
+            for (int sy = static_cast<int>(y0);
+                 sy < std::min(icon.height, static_cast<int>(std::ceil(y0 + step))); ++sy) {
+                const double h = std::min<double>(sy + 1, y0 + step) - std::max<double>(sy, y0);
+                for (int sx = static_cast<int>(x0);
+                     sx < std::min(icon.width, static_cast<int>(std::ceil(x0 + step))); ++sx) {
+                    const double w = std::min<double>(sx + 1, x0 + step) - std::max<double>(sx, x0);
+                    const uint32_t p = icon.pixels[static_cast<size_t>(sy) * icon.width + sx];
+                    const double a = (p >> 24) / 255.0 * w * h;
+                    alpha += a;
+                    red += a * ((p >> 16) & 0xFF);
+                    green += a * ((p >> 8) & 0xFF);
+                    blue += a * (p & 0xFF);
+                    area += w * h;
+                }
+            }
+            if (alpha <= 0) continue;
+            const auto channel = [](double v) {
+                return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+            };
+            out.pixels[static_cast<size_t>(y) * size + x] = channel(alpha / area * 255) << 24 |
+                channel(red / alpha) << 16 | channel(green / alpha) << 8 | channel(blue / alpha);
+        }
+    }
+    return out;
 }
 
 } // namespace zeb

@@ -9,8 +9,14 @@
 namespace zeb {
 
 constexpr int iconSize = 128;
+// The sizes the desktop's icon theme looks for.
+constexpr int desktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // A square image of iconSize pixels, 0xAARRGGBB (the corners around the monitor transparent).
 Image makeIcon(const Font& font);
+// The icon at `size` pixels: each new pixel the average of the old ones it covers (weighted by
+// how much of each it covers, colours by their opacity), so that small sizes keep the picture's
+// shapes; larger sizes repeat the pixels.
+Image scaleIcon(const Image& icon, int size);
 
 } // namespace zeb

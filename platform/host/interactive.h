@@ -16,5 +16,8 @@ using SessionFunction = std::function<int(Machine& m, std::string& finalMessage)
 // False in `available` when the host cannot start here (no display, not a terminal).
 int runWindowHost(const Options& options, Machine& m, const SessionFunction& runSession, bool& available);
 int runTerminalHost(const Options& options, Machine& m, const SessionFunction& runSession, bool& available);
+// Why the terminal host cannot draw in the terminal it was started in (TERM=dumb), and what to
+// use instead; empty when nothing says it cannot.
+std::string terminalRefusal();
 
 } // namespace zeb

@@ -30,7 +30,9 @@ bool parseStart(const std::string& text, Options& options)
     const std::string section = text.substr(0, dot);
     if (!parseNumber(section, 1, 8, options.startSection)) return false;
     options.startPage = 1;
-    if (dot != std::string::npos && !parseNumber(text.substr(dot + 1), 1, 110, options.startPage)) {
+    // Any page number: one the section does not have is named with the section's pages once the
+    // course is known (resolveStartPoint).
+    if (dot != std::string::npos && !parseNumber(text.substr(dot + 1), 0, 999999, options.startPage)) {
         return false;
     }
     return true;

@@ -64,6 +64,9 @@ std::vector<KeyEvent> altKeys(std::vector<KeyEvent> keys);
 // Keys of the CSI/SS3 forms by their number (CSI n ~) or final letter.
 std::optional<KeyEvent> tildeKey(int number);
 std::optional<KeyEvent> letterKey(char final);
+// The keypad's keys as SS3 sends them in the application keypad mode (SS3 p is keypad 0): the
+// machine's Num Lock and Shift then decide what they type.
+std::optional<KeyEvent> keypadKey(char final);
 // A key of the CSI/SS3 forms: a press of a kitty terminal (its release comes), or a whole
 // stroke with its modifiers for a legacy one.
 void functionKeyEvent(

@@ -87,12 +87,13 @@ void setRawMode(TerminalHost& h)
 }
 
 // The modes of the run, on the alternate screen: no autowrap, the cursor hidden until drawn,
-// focus reports. The kitty flags go onto the alternate screen's own stack, so they are pushed
+// focus reports, the application keypad (the keypad's keys apart from the top row's digits and
+// the grey arrows, so that the machine's Num Lock decides what they type). The kitty flags go onto the alternate screen's own stack, so they are pushed
 // after entering it and popped before leaving it. (The alternate screen is entered once only:
 // entering it again would save the cursor again, and leaving would not put it back.)
 std::string modesSequence(const TerminalHost& h)
 {
-    std::string s = "\x1b[?7l\x1b[?25l\x1b[?1004h";
+    std::string s = "\x1b[?7l\x1b[?25l\x1b[?1004h\x1b=";
     if (h.kitty) s += "\x1b[>" + std::to_string(kittyRequestedFlags) + "u";
     if (h.loadPalette) s += paletteLoadSequence(h.encoder.palette);
     return s;
@@ -103,7 +104,7 @@ std::string leaveSequence(const TerminalHost& h)
     std::string s = "\x1b[0m";
     if (h.encoder.synchronizedOutput) s += "\x1b[?2026l";
     if (h.kitty) s += "\x1b[<u";
-    s += "\x1b[?1004l";
+    s += "\x1b[?1004l\x1b>";
     if (h.loadPalette) s += paletteResetSequence();
     s += "\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
     return s;
@@ -346,10 +347,18 @@ void closeWakePipe(TerminalHost& h)
 
 } // namespace
 
-int runTerminalHost(const Options& options, Machine& m, const SessionFunction& runSession, bool& available)
+std::string terminalRefusal()
 {
     const char* term = std::getenv("TERM");
-    available = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !(term && std::string(term) == "dumb");
+    if (!term || std::string_view(term) != "dumb") return "";
+    return "this terminal (TERM=dumb) cannot draw the course's screen; run it in a terminal that can "
+           "(an xterm, tmux, kitty), in a window (--host window), or with a script (--host headless "
+           "--script FILE)";
+}
+
+int runTerminalHost(const Options& options, Machine& m, const SessionFunction& runSession, bool& available)
+{
+    available = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && terminalRefusal().empty();
     if (!available) return 2;
 
     TerminalHost h;

@@ -1,6 +1,7 @@
 // The terminal host's key decoder (see terminal_input.h). Sequences understood: characters in
 // UTF-8, C0 controls as Ctrl and a letter, ESC and a character as Alt, CSI and SS3 keys of the
-// xterm family with their modifier parameter (CSI 6;3~ is Alt+PgDn), the Linux console's
+// xterm family with their modifier parameter (CSI 6;3~ is Alt+PgDn), the keypad's SS3 keys of
+// the application keypad mode, the Linux console's
 // function keys, CSI u keys of the kitty protocol with event types, focus reports (CSI I,
 // CSI O), and the answers to the start-up queries (CSI ? u, CSI ? c, CSI ? m $ y, OSC 4). This
 // file frames the bytes into characters and sequences; the keys they stand for are decoded by
@@ -207,7 +208,9 @@ size_t escapeSequence(
         if (at + 2 >= buffer.size()) return 0;
         Parameters p;
         p.final = buffer[at + 2];
-        if (const std::optional<KeyEvent> k = letterKey(p.final)) functionKeyEvent(d, out, p, *k, alt);
+        std::optional<KeyEvent> k = keypadKey(p.final);
+        if (!k) k = letterKey(p.final);
+        if (k) functionKeyEvent(d, out, p, *k, alt);
         return 3;
     }
     if (next == ']') {

@@ -5,14 +5,18 @@
 
 #include "platform/errors.h"
 #include "platform/host/key_hold.h"
+#include "platform/keyboard_layout.h"
 #include "terminal_host.h"
 
 namespace zeb {
 
 namespace {
 
-void giveKey(TerminalHost& h, Machine& m, const KeyEvent& e)
+void giveKey(TerminalHost& h, Machine& m, KeyEvent e)
 {
+    // The terminal types a letter in its own case: the machine's Caps Lock (F12 C in a terminal
+    // that sends no lock keys) and Shift decide it, as the machine's keyboard would.
+    if (!e.release) e.character = letterInMachineCase(e.character, m.bios.shiftFlags);
     if (h.keyLog) {
         std::fprintf(
             h.keyLog, "%s %d%s", e.release ? "break" : "make", e.scanCode, e.extended ? " extended" : "");

@@ -80,8 +80,10 @@ void kittyKeyEvent(KeyDecoder& d, std::vector<InputItem>& out, const Parameters&
     const EventType type = eventTypeOf(p);
     if (type != EventType::release) {
         // The text the key types, when reported; else the key's own character if it is not
-        // on the US layout.
-        int text = p.get(2, 0, -1);
+        // on the US layout. A letter's case is the machine's (the host's giveKey).
+        // A keypad key types what the machine's Num Lock makes of it, not the terminal's.
+        const bool keypad = code >= 57399 && code <= 57427;
+        int text = keypad ? -1 : p.get(2, 0, -1);
         if (text < 0 && k->scanCode == 0) text = (modifiersOf(p) & shiftModifier) ? p.get(0, 1, code) : code;
         if (text > 0) {
             const std::optional<uint8_t> cp437 = unicodeToCp437(static_cast<char32_t>(text));

@@ -87,6 +87,28 @@ std::optional<KeyEvent> letterKey(char final)
     }
 }
 
+std::optional<KeyEvent> keypadKey(char final)
+{
+    switch (final) {
+    case 'p': return key(82); // 0 Ins
+    case 'q': return key(79); // 1 End
+    case 'r': return key(80); // 2 Down
+    case 's': return key(81); // 3 PgDn
+    case 't': return key(75); // 4 Left
+    case 'u': return key(76); // 5
+    case 'v': return key(77); // 6 Right
+    case 'w': return key(71); // 7 Home
+    case 'x': return key(72); // 8 Up
+    case 'y': return key(73); // 9 PgUp
+    case 'n': return key(deleteScan); // . Del
+    case 'j': return key(printScreenScan); // *
+    case 'm': return key(74); // -
+    case 'k': return key(78); // +
+    case 'o': return key(53, true); // /
+    default: return std::nullopt;
+    }
+}
+
 void functionKeyEvent(
     KeyDecoder& d, std::vector<InputItem>& out, const Parameters& p, const KeyEvent& k, bool alt)
 {
