@@ -113,6 +113,9 @@ screen
     // The arrow, during the copy; then, in its place, the steps the page's instruction gave.
     EXPECT_TRUE(shows(run, "from A:"));
     EXPECT_TRUE(shows(run, "       1  File(s)  8360  bytes free"));
+    // DIR B: is one of the page's steps: the steps stay under its list.
+    EXPECT_FALSE(shows(run, "The list of files"));
+    EXPECT_EQ(count(run.screens, "Copying files: COPY"), 2u); // before the copy and after DIR B:
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 12u); // one pass of twelve steps
 }
 

@@ -36,7 +36,6 @@ constexpr int sameDriveUnitA = 117;
 constexpr int sameDriveUnitB = 116;
 constexpr int copyDoneUnit = 130; // over the arrow, once the copy is done
 constexpr int copyStepsUnit = 131; // the same on the COPY page, with the steps still to take
-constexpr int copyPage = 20;
 
 int listColumnOf(std::string_view drive)
 {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int firstListRow = 15;
 constexpr int listRowStep = 2;
+constexpr int listedUnit = 73; // what the list of files shows
 constexpr int iconLength = 6;
 
 constexpr std::string_view firstDirectoryA = "FRIENDS     1880 12-31-79 12:06p"
@@ -198,7 +199,8 @@ void dirCommand(Course& c, DosState& dos)
         "      " + integerItem(count) + " File(s) " + integerItem(freeBytesOf(dos.diskettes, spec.drive)) +
             " bytes free");
     clearLowerArea(c);
-    showFeedbackUnit(c, 73);
+    // On the COPY page the list is one of its steps: the steps stay, with the list in the window.
+    showFeedbackUnit(c, c.engine.page == copyPage ? dos.instructionUnit : listedUnit);
 }
 
 } // namespace zeb

@@ -18,6 +18,7 @@ constexpr int dosTypingColumn = 15; // behind the prompt "A>"
 constexpr int dosLastTypingColumn = 52;
 // lastNavCommand right after the section was entered: no command of the resident module.
 constexpr NavCommand sectionEntered = static_cast<NavCommand>(10);
+constexpr int copyPage = 20; // its instruction's steps go COPY, DIR B:, COPY again
 
 // The line editor of the practice: input.inputRow is the window line last written (0: none yet).
 inline InputLineState dosInputLine()
