@@ -18,17 +18,18 @@ enum class NavCommand : uint8_t {
 };
 
 // The mode byte, each mode named by what the filter lets through. In every mode but scanCodes
-// the page keys post their commands, Shift+PrtSc sets the print-screen flag, Ctrl+Break sets
-// the break flag, and Esc, unless the mode gives it to readKey, turns the sound off or on.
+// typed keys reach readKey, the page keys post their commands, Shift+PrtSc sets the print-screen
+// flag and Ctrl+Break the break flag; the modes differ in Esc, Ctrl+C, Ctrl+Alt+Del, Shift and
+// the lock keys.
 enum class KeyboardMode : uint8_t {
-    navigation = 1, // ordinary paging; Ctrl+C is a break too
-    scanCodes = 2, // every key, modifiers and page keys included, as code 0 and its scan code
-    typingWithBreak = 4, // typed keys and Esc reach readKey; Ctrl+C is a break
-    printScreen = 5, // waiting for a screen copy: paging and the print-screen flag only
-    navigationOnly = 6, // the closing page and the fatal message: paging, no Ctrl+C break
-    typingWithDel = 7, // typed keys and Esc reach readKey; Ctrl+Alt+Del gives the Del key
-    typingWithShifts = 8, // typed keys, and Shift, the lock keys and Esc (the sound) as code 0
-    // and their scan code
+    navigation = 1, // paging: Esc turns the sound off or on, Ctrl+C is a break
+    scanCodes = 2, // every key, modifiers and page keys included, as code 0 and its scan code only
+    typingWithBreak = 4, // line entry: Esc reaches readKey, Ctrl+C is a break
+    printScreen = 5, // waiting for a screen copy: as navigation, without the Ctrl+C break
+    navigationOnly = 6, // the closing page and the fatal message: as navigation, no Ctrl+C break
+    typingWithDel = 7, // line entry: Esc reaches readKey, Ctrl+Alt+Del gives the Del key
+    typingWithShifts = 8, // exercises: Shift, the lock keys and Esc (turning the sound off or on)
+    // reach readKey too, as code 0 and their scan code
 };
 
 // The scan codes the course and the hosts name.

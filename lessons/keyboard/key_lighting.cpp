@@ -5,7 +5,6 @@ namespace zeb {
 
 namespace {
 
-constexpr int keypadNineScan = 73;
 constexpr int keypadNinePictureColumn = 74;
 
 } // namespace
@@ -14,7 +13,7 @@ KeyParts keyPictureParts(const std::array<KeyRect, 85>& keyboardRects)
 {
     KeyParts parts{};
     for (int scan = 1; scan < 85; ++scan) parts[scan] = keyboardRects[scan];
-    parts[keypadNineScan].column = keypadNinePictureColumn;
+    parts[pageUpScan].column = keypadNinePictureColumn;
     parts[enterLowerPart] = {7, 58, 3, 10};
     return parts;
 }
