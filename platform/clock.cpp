@@ -79,6 +79,7 @@ void moveCivilTo(Machine& m, int64_t newCivilNanos)
 // A read of the time service: the midnight flag is cleared.
 int64_t readTimeService(Machine& m)
 {
+    m.clockRead = true;
     pollHost(m);
     const int64_t now = civilNanos(m);
     m.calendar.lastReadDay = floorDiv(now, nanosPerDay);
@@ -133,6 +134,7 @@ void updateTicks(Machine& m)
 
 float clockSeconds(Machine& m)
 {
+    m.clockRead = true;
     pollHost(m);
     updateTicks(m);
     const double ticks = static_cast<double>(m.bios.midnightFlag) * ticksPerDay + m.bios.tickCount;

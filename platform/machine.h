@@ -232,6 +232,10 @@ struct Machine {
     uint64_t polledGeneration = 0;
     int idlePolls = 0;
     int64_t nextTickAtNanos = 0; // machine time of the next tick boundary; 0: find it again
+    // Set whenever the course reads the clock (the ticks, the time of day). A host that clears it
+    // before an idle wait learns whether the course still watches the time: one that does not
+    // waits only for input, and need not wake at every tick.
+    bool clockRead = false;
 };
 
 // Let the host take input and move time on; called by every cheap poll. A poll is idle when

@@ -78,8 +78,21 @@
     element("monitor").style.background = "#" + rgb.toString(16).padStart(6, "0");
   };
 
+  // The text copy follows the screen at most ten times a second (its last state always): laying
+  // out 2000 characters again for every frame of an animation would cost more than the frame.
+  const textInterval = 100;
+  let pendingText = null, textTimer = null, textShownAt = -Infinity;
+  function showText() {
+    textTimer = null;
+    textShownAt = performance.now();
+    element("screen-text").textContent = pendingText;
+  }
   page.setScreenText = function (text) {
-    element("screen-text").textContent = text;
+    pendingText = text;
+    if (textTimer !== null) return;
+    const due = textShownAt + textInterval - performance.now();
+    if (due <= 0) showText();
+    else textTimer = setTimeout(showText, due);
   };
 
   // Strip markup: "{KEY} what", the key names between braces.

@@ -105,6 +105,11 @@ bool audioPoll(Machine& m, AudioDevice& device, int64_t nowNanos);
 // (as openAudio does), renderAudio fills `frames` mono samples as one device callback would.
 void startAudioTimeline(Machine& m, const AudioSettings& settings, AudioDevice& device);
 void renderAudio(AudioDevice& device, float* out, int frames);
+// For a host that pulls the samples itself (the web page): true while nothing sounds, nothing is
+// queued and the sound has ramped down; the timeline may then be moved on by `frames` samples
+// without rendering them (they would be silence), and the next tone starts where it stands.
+bool audioTimelineQuiet(AudioDevice& device);
+void skipQuietAudio(AudioDevice& device, int64_t frames);
 // The two halves of startAudioTimeline: the timeline made into device.preparedTimeline (its wave
 // tables built; on any thread), then started on the course's thread. With nowNanos >= 0 the tone
 // the clock is sounding at that machine time goes on at the timeline's start for the rest of its

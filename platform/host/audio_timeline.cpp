@@ -282,6 +282,20 @@ void renderAudio(AudioDevice& device, float* out, int frames)
     if (device.renderer) renderBuffer(*device.renderer, out, frames);
 }
 
+bool audioTimelineQuiet(AudioDevice& device)
+{
+    if (!device.renderer) return false;
+    AudioRenderer& r = *device.renderer;
+    std::lock_guard guard(r.machine->speaker.lock);
+    const SpeakerState& s = r.machine->speaker;
+    return r.segmentCount == 0 && r.gain == 0 && s.queue.empty() && !s.sounding && s.stops == r.seenStops;
+}
+
+void skipQuietAudio(AudioDevice& device, int64_t frames)
+{
+    if (device.renderer && frames > 0) device.renderer->renderedSamples += frames;
+}
+
 bool audioIsOpen(const AudioDevice& device)
 {
     return device.renderer != nullptr;

@@ -20,9 +20,8 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 
-SITE, PROGRAM = sys.argv[1], sys.argv[2]
-SHOTS = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="zeb-web-shots-")
-os.makedirs(SHOTS, exist_ok=True)
+PROGRAM = "build/zebprimer"  # the native program, for the headless host's screens
+SHOTS = None  # where the screenshots go
 CLOCK = "clock=1985-03-14%2010:00:00"  # the headless host's calendar, so that screens compare
 
 # The DOS practice's restart dialogue, then DIR of both drives (as the DOS section's test types it).
@@ -89,7 +88,8 @@ def test_start_opens_a_page_of_each_section(browser, base):
         page = open_page(browser, base, f"start={section}.{number}")
         page.wait_for(f"zebPage.traceLines.some((line) => line.endsWith(' page {section} {number}'))", 20,
                       f"page {section}.{number}")
-        assert page.screen_text().strip(), f"page {section}.{number} shows nothing"
+        page.wait_for("document.getElementById('screen-text').textContent.trim() !== ''", 10,
+                      f"page {section}.{number} on the screen")
         page.close()
 
 
@@ -220,9 +220,13 @@ def test_monochrome_screens(browser, base):
 
 
 def main():
+    global PROGRAM, SHOTS
+    site, PROGRAM = sys.argv[1], sys.argv[2]
+    SHOTS = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="zeb-web-shots-")
+    os.makedirs(SHOTS, exist_ok=True)
     tests = [(name, test) for name, test in globals().items() if name.startswith("test_")]
     passed = failed = 0
-    with devtools.serve(SITE) as base:
+    with devtools.serve(site) as base:
         for name, test in tests:
             browser = devtools.Browser()  # a fresh profile each: no place kept from another test
             started = time.monotonic()

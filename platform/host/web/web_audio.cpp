@@ -2,7 +2,8 @@
 // thread in chunks, a little ahead of the page's audio clock, each chunk that is not silence
 // handed to Web Audio to start at its exact frame. The timeline's sample 0 plays at the audio
 // clock's frame audioStartFrame, so every tone keeps its length to the sample. A page that falls
-// behind (a throttled tab) drops what it could not play in time, rather than play it late.
+// behind (a throttled tab) drops what it could not play in time, rather than play it late. While
+// the speaker is quiet nothing is rendered and the host does not wake for sound.
 //
 // A browser lets a page sound only after a gesture: the page asks for the device at its first
 // key or click (zebPageSound), and until then the speaker runs on the clock, in silence.
@@ -81,6 +82,16 @@ void pumpPageSound(WebHost& h, Machine& m)
         return;
     }
     const auto clockFrame = static_cast<int64_t>(pageAudioFrame());
+    if (audioTimelineQuiet(h.audio)) {
+        // Silence is not rendered: the timeline keeps its place ahead of the audio clock, so that
+        // the next tone starts a lead after the course asked for it, and the host need not wake.
+        const int64_t behind = clockFrame + chunkFrames - (h.audioStartFrame + h.audioRenderedFrames);
+        if (behind > 0) {
+            skipQuietAudio(h.audio, behind);
+            h.audioRenderedFrames += behind;
+        }
+        return;
+    }
     while (h.audioStartFrame + h.audioRenderedFrames < clockFrame + leadChunks * chunkFrames) {
         renderAudio(h.audio, h.audioChunk.data(), chunkFrames);
         const int64_t at = h.audioStartFrame + h.audioRenderedFrames;
@@ -91,9 +102,9 @@ void pumpPageSound(WebHost& h, Machine& m)
     }
 }
 
-int64_t pageSoundWakeNanos(const WebHost& h, int64_t now)
+int64_t pageSoundWakeNanos(WebHost& h, int64_t now)
 {
-    if (!audioIsOpen(h.audio)) return INT64_MAX;
+    if (!audioIsOpen(h.audio) || audioTimelineQuiet(h.audio)) return INT64_MAX;
     const int rate = audioTimelineSettings(h.audio).sampleRate;
     const auto clockFrame = static_cast<int64_t>(pageAudioFrame());
     const int64_t ahead = h.audioStartFrame + h.audioRenderedFrames - clockFrame;

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/host/host_hints.h"
 #include "platform/host/trace_writer.h"
+#include "platform/speaker.h"
 #include "web_host.h"
 #include "web_page.h"
 
@@ -43,6 +44,19 @@ bool catchUp(WebHost& h, Machine& m, int64_t now)
     return speakerChanged;
 }
 
+// When the idle course may see something new of its own: the next tick while it watches the
+// clock (a wait, an animation), else only the speaker's next event on the clock. A page waiting
+// for a key then sleeps until the key, or until its cursor blinks.
+int64_t courseWakeNanos(const WebHost& h, Machine& m, int64_t now)
+{
+    const bool speakerOnClock = !audioIsOpen(h.audio);
+    const bool watchesTime = m.clockRead;
+    m.clockRead = false;
+    if (watchesTime) return idleWakeNanos(m, now, speakerOnClock);
+    const int64_t tone = speakerOnClock ? speakerNextEventNanos(m) : -1;
+    return tone >= 0 ? std::max(tone, now) : INT64_MAX;
+}
+
 void webPoll(void* self, Machine& m, int idlePolls)
 {
     auto& h = *static_cast<WebHost*>(self);
@@ -55,7 +69,7 @@ void webPoll(void* self, Machine& m, int idlePolls)
         h.lastYieldNanos = realtimeNanos(h.clock);
         return;
     }
-    int64_t wake = idleWakeNanos(m, now, !audioIsOpen(h.audio));
+    int64_t wake = courseWakeNanos(h, m, now);
     wake = std::min(wake, nextFrameNanos(h, m, now));
     wake = std::min(wake, pageSoundWakeNanos(h, now));
     wake = std::min(wake, commandBreaksWakeNanos(h, m, now));

@@ -128,7 +128,7 @@ int64_t commandBreaksWakeNanos(const WebHost& h, const Machine& m, int64_t now);
 // web_audio.cpp: the timeline's samples rendered ahead of the page's audio clock.
 void startPageSound(WebHost& h, Machine& m);
 void pumpPageSound(WebHost& h, Machine& m);
-int64_t pageSoundWakeNanos(const WebHost& h, int64_t now);
+int64_t pageSoundWakeNanos(WebHost& h, int64_t now);
 
 // web_options.cpp: "start=5.6", "display=mono", ... into the options; false with a message for
 // the page.
