@@ -191,7 +191,7 @@ wait 0.5
 screen
 )");
     EXPECT_TRUE(shows(run, "(no files on it)"));
-    EXPECT_TRUE(shows(run, "Formatting ... Formatting complete"));
+    EXPECT_TRUE(shows(run, "▐ Formatting ... Formatting complete")); // in the column of the other lines
     EXPECT_TRUE(shows(run, " 10240 bytes available on diskette"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)? y"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)? n"));

@@ -58,9 +58,9 @@ void formatDriveB(Course& c, DosState& dos)
         waitAnyKey(c, dos);
         nextDosLine(c, dos);
         printLine(m, "Formatting ...");
-        // Back to the start of that line, one column left of the text: the longer line of the
-        // finished formatting is written over it from there.
-        locate(m, dos.input.inputRow, dosTextColumn - 1, 0);
+        // Back to the start of that line: the longer line of the finished formatting is written
+        // over it, in the column of every other line of the window.
+        locate(m, dos.input.inputRow, dosTextColumn, 0);
         paintFormatUnit(c, 96);
         paintFormatUnit(c, 97);
         paintFormatUnit(c, 98);
