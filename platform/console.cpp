@@ -242,7 +242,10 @@ std::string readKey(Machine& m)
         return std::string(1, '\x03');
     }
     KeyBuffer& buffer = m.bios.keyBuffer;
-    if (buffer.head == buffer.tail) return "";
+    if (buffer.head == buffer.tail) {
+        buffer.askedWhileEmpty = true;
+        return "";
+    }
     const uint16_t word = buffer.words[buffer.head];
     buffer.head = (buffer.head + 1) % static_cast<int>(buffer.words.size());
     markChanged(m);

@@ -54,6 +54,9 @@ struct KeyBuffer {
     std::array<uint16_t, 16> words{}; // low byte character code, high byte scan code
     int head = 0;
     int tail = 0;
+    // The course looked for a key and found none: it waits for one. A host that types pasted
+    // text gives its next key then, so that a flush of typed-ahead keys loses none of it.
+    bool askedWhileEmpty = false;
 };
 
 // The BIOS shift-state bits (the byte at 0x417 of a real machine).

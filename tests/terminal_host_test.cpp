@@ -564,6 +564,41 @@ TEST_F(TerminalInTmux, CapsLockAndNumLockThroughFTwelveDecideWhatTheKeysType)
     EXPECT_EQ(keyLog(), expected);
 }
 
+// A paste (bracketed, as tmux gives it) goes in as the DOS practice takes it: it empties the
+// machine's 15-key buffer before every line, and none of the 200 characters is lost.
+TEST_F(TerminalInTmux, APasteArrivesWholeInTheDosPractice)
+{
+    PaneRun run{{"COLORTERM=truecolor"}, {}};
+    run.start = "6.16";
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    const auto shows = [&](const std::string& text) {
+        return waitFor([&] { return capture(false).find(text) != std::string::npos; }, 10s);
+    };
+    ASSERT_TRUE(shows("Enter new date:")) << capture(false);
+    tmux({"send-keys", "-t", "zeb", "Enter"});
+    ASSERT_TRUE(shows("Enter new time:")) << capture(false);
+    tmux({"send-keys", "-t", "zeb", "Enter"});
+    ASSERT_TRUE(shows("A>")) << capture(false);
+    std::string text;
+    for (int line = 0; line < 27; ++line) text += "dir a:\r";
+    text += "dir\rdir b:\r";
+    ASSERT_EQ(text.size(), 200u);
+    std::ofstream(folder / "paste.txt") << text;
+    tmux({"load-buffer", (folder / "paste.txt").string()});
+    tmux({"paste-buffer", "-p", "-t", "zeb"});
+    EXPECT_TRUE(shows("A>dir b:")) << capture(false);
+    EXPECT_TRUE(shows("File not found")) << capture(false);
+    const auto count = [&](const std::string& prefix) {
+        const std::vector<std::string> log = keyLog();
+        return std::count_if(
+            log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(waitFor([&] { return count("make 28") == 2 + 29; }, 10s)) << "the Enters given";
+    EXPECT_EQ(count("make 32 char 100"), 29) << "every d given";
+    EXPECT_EQ(capture(false).find("Bad command"), std::string::npos) << capture(false);
+}
+
 // --trace in the terminal, as in the window: the pages it shows, while the run goes on.
 TEST_F(TerminalInTmux, TheTraceNamesThePagesShown)
 {

@@ -1,7 +1,7 @@
 // The terminal host's key decoder: legacy and kitty-protocol bytes as the make and break events
 // the keyboard filter gets, as one table. Events are written "+30'a'" (make of scan code 30
 // with the character 'a'), "-81e" (break of extended 81), "~-30" (a made-up break, due a hold
-// time later), "quit", "map", "flags 11", "attributes", "palette", "mode 2026 2".
+// time later), "p+30'a'" (a key of pasted text), "quit", "map", "flags 11", "attributes", "palette", "mode 2026 2".
 #include <gtest/gtest.h>
 
 #include "platform/host/terminal_input.h"
@@ -17,6 +17,7 @@ std::string describe(const std::vector<InputItem>& items)
         switch (item.kind) {
         case InputKind::key: {
             const KeyEvent& e = item.event;
+            if (item.pasted) out += 'p';
             if (item.afterHold) out += '~';
             out += (e.release ? '-' : '+') + std::to_string(e.scanCode);
             if (e.extended) out += 'e';
@@ -77,6 +78,14 @@ const Case cases[] = {
     {"F1 of the Linux console", legacy, "\x1b[[A", "+59 ~-59"},
     {"Shift+Tab", legacy, "\x1b[Z", "+42 +15 ~-15 ~-42"},
     {"unknown sequence", legacy, "\x1b[99~a", "+30'a' ~-30"},
+    // The keypad in the application keypad mode: its own keys, for the machine's Num Lock.
+    {"keypad keys as SS3", legacy, "\x1bOt\x1bOp\x1bOn\x1bOk\x1bOo",
+        "+75 ~-75 +82 ~-82 +83 ~-83 +78 ~-78 +53e ~-53e"},
+    // Bracketed paste: its keys marked; a line's end is one Enter, whether CR, LF or both.
+    {"bracketed paste", legacy, "\x1b[200~aB\r\nx\ny\x1b[201~c",
+        "p+30'a' p~-30 p+42 p+48'B' p~-48 p~-42 p+28 p~-28 p+45'x' p~-45 p+28 p~-28 p+21'y' p~-21 +46'c' "
+        "~-46"},
+    {"paste in a kitty terminal", kitty, "\x1b[200~ab\x1b[201~", "p+30'a' p~-30 p+48'b' p~-48"},
     // The F12 prefix.
     {"F12 B: Break", legacy, "\x1b[24~b", "+29 +70e ~-70e ~-29"},
     {"F12 P: Print Screen", legacy, "\x1b[24~P", "+55e ~-55e"},
@@ -110,6 +119,7 @@ const Case cases[] = {
     {"Enter", kitty, "\x1b[13u", "+28"},
     {"right Ctrl and Alt", kitty, "\x1b[57448u\x1b[57449u", "+29e +56e"},
     {"keypad 0 and Enter", kitty, "\x1b[57399u\x1b[57414u", "+82 +28e"},
+    {"keypad 4 with its text: Num Lock is the machine's", kitty, "\x1b[57403;;52u", "+75"},
     {"Print Screen", kitty, "\x1b[57361u", "+55e"},
     {"Super is not a key here", kitty, "\x1b[57444u", ""},
     {"PgDn press and release", kitty, "\x1b[6~\x1b[6;1:3~", "+81e -81e"},

@@ -87,13 +87,13 @@ void setRawMode(TerminalHost& h)
 }
 
 // The modes of the run, on the alternate screen: no autowrap, the cursor hidden until drawn,
-// focus reports, the application keypad (the keypad's keys apart from the top row's digits and
+// focus reports, bracketed paste, the application keypad (the keypad's keys apart from the top row's digits and
 // the grey arrows, so that the machine's Num Lock decides what they type). The kitty flags go onto the alternate screen's own stack, so they are pushed
 // after entering it and popped before leaving it. (The alternate screen is entered once only:
 // entering it again would save the cursor again, and leaving would not put it back.)
 std::string modesSequence(const TerminalHost& h)
 {
-    std::string s = "\x1b[?7l\x1b[?25l\x1b[?1004h\x1b=";
+    std::string s = "\x1b[?7l\x1b[?25l\x1b[?1004h\x1b=\x1b[?2004h";
     if (h.kitty) s += "\x1b[>" + std::to_string(kittyRequestedFlags) + "u";
     if (h.loadPalette) s += paletteLoadSequence(h.encoder.palette);
     return s;
@@ -104,7 +104,7 @@ std::string leaveSequence(const TerminalHost& h)
     std::string s = "\x1b[0m";
     if (h.encoder.synchronizedOutput) s += "\x1b[?2026l";
     if (h.kitty) s += "\x1b[<u";
-    s += "\x1b[?1004l\x1b>";
+    s += "\x1b[?2004l\x1b[?1004l\x1b>";
     if (h.loadPalette) s += paletteResetSequence();
     s += "\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
     return s;
@@ -230,7 +230,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     holdMachine(h, m);
     int64_t now = realtimeNanos(h.clock);
     const bool idle = idlePolls >= idlePollsBeforeSleep;
-    if (idle || now - h.lastInputNanos >= inputCheckNanos || !h.typedAhead.empty()) {
+    if (idle || now - h.lastInputNanos >= inputCheckNanos || !h.typedAhead.empty() || !h.pasted.empty()) {
         readInput(h, m, now);
         h.lastInputNanos = now;
     }
@@ -249,6 +249,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     wake = std::min(wake, nextBlinkNanos(h, m, now));
     if (!h.dueBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.dueBreaks.front().atNanos));
     if (h.pendingSinceNanos >= 0) wake = std::min(wake, h.pendingSinceNanos + escapeWaitNanos);
+    if (h.pasteWaitSinceNanos >= 0) wake = std::min(wake, h.pasteWaitSinceNanos + pasteWaitNanos);
     if (h.repaintAtNanos >= 0) wake = std::min(wake, h.repaintAtNanos);
     pollfd waits[2] = {{h.input, POLLIN, 0}, {h.wakePipe[0], POLLIN, 0}};
     poll(waits, 2, waitMillis(now, wake));

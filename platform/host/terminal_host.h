@@ -28,6 +28,8 @@ constexpr int64_t nanosPerMilli = 1'000'000;
 constexpr int64_t strokeHoldNanos = 30 * nanosPerMilli;
 // An ESC alone for this long is the Esc key, not the start of a sequence.
 constexpr int64_t escapeWaitNanos = 50 * nanosPerMilli;
+// Pasted text waits this long for a course that takes no keys, then goes in as typed keys.
+constexpr int64_t pasteWaitNanos = 2000 * nanosPerMilli;
 // While the course is busy, the terminal is read at most this often.
 constexpr int64_t inputCheckNanos = 1 * nanosPerMilli;
 constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;
@@ -72,6 +74,8 @@ struct TerminalHost {
     int64_t lastInputNanos = -inputCheckNanos;
     std::deque<DueKey> dueBreaks; // made-up breaks of legacy strokes
     std::vector<InputItem> typedAhead; // keys read but not given yet: those after F12 M
+    std::deque<InputItem> pasted; // pasted keys (and any after them), given as the buffer empties
+    int64_t pasteWaitSinceNanos = -1; // since when the next pasted key waits for the course
     FILE* keyLog = nullptr;
     TraceFile trace; // --trace
     std::string screenDump; // ZEB_SCREEN_DUMP, when set

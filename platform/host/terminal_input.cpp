@@ -103,6 +103,11 @@ void csiSequence(KeyDecoder& d, std::vector<InputItem>& out, const Parameters& p
     }
     if (p.final == '~') {
         const int number = p.get(0, 0, -1);
+        if (number == 200 || number == 201) { // bracketed paste: its start and its end
+            d.pasting = number == 200;
+            d.afterCarriageReturn = false;
+            return;
+        }
         if (number == 27) { // xterm's modifyOtherKeys: CSI 27 ; modifiers ; code ~
             const int code = p.get(2, 0, -1);
             if (code <= 0 || code > 255) return;
@@ -251,8 +256,26 @@ void decodeInput(KeyDecoder& d, std::string_view bytes, std::vector<InputItem>& 
     buffer.append(bytes);
     const std::string_view view(buffer);
     size_t at = 0;
+    size_t unmarked = out.size(); // the items from here on are not marked as pasted yet
+    const auto markPasted = [&] {
+        if (d.pasting) {
+            for (size_t i = unmarked; i < out.size(); ++i) out[i].pasted = true;
+        }
+        unmarked = out.size();
+    };
     while (at < view.size()) {
+        markPasted();
         const auto byte = static_cast<uint8_t>(view[at]);
+        if (d.pasting && byte != 0x1B) {
+            // A pasted line ends with CR, LF or both: each end is one Enter.
+            const bool lineFeedAfterReturn = byte == 0x0A && d.afterCarriageReturn;
+            d.afterCarriageReturn = byte == 0x0D;
+            if (byte == 0x0A) {
+                if (!lineFeedAfterReturn) pressKey(d, out, controlKeys(0x0D), false);
+                ++at;
+                continue;
+            }
+        }
         if (byte == 0x1B) {
             const size_t used = escapeSequence(d, view, at, false, out);
             if (used == 0) {
@@ -285,6 +308,7 @@ void decodeInput(KeyDecoder& d, std::string_view bytes, std::vector<InputItem>& 
             at += length;
         }
     }
+    markPasted();
     d.pending = buffer.substr(at);
 }
 

@@ -3,8 +3,9 @@
 // protocol, which reports presses, repeats and releases of every key including the modifiers
 // and lock keys; and legacy input (characters and CSI/SS3 sequences), for which the decoder
 // makes up the break events and the Shift, Ctrl and Alt strokes the characters imply. The F12
-// prefix gives what a legacy terminal cannot send. Also recognised: focus reports and the
-// answers to the host's start-up queries. Pure functions over the decoder record.
+// prefix gives what a legacy terminal cannot send. Pasted text (bracketed paste) comes as the
+// keys that type it, marked as pasted. Also recognised: focus reports and the answers to the
+// host's start-up queries. Pure functions over the decoder record.
 #pragma once
 
 #include <string>
@@ -38,6 +39,7 @@ struct InputItem {
     InputKind kind = InputKind::key;
     KeyEvent event{};
     bool afterHold = false;
+    bool pasted = false; // a key of pasted text: given as the machine's buffer takes it
     int value = 0;
     int state = 0;
 };
@@ -51,6 +53,8 @@ struct KeyDecoder {
     bool f12Prefix = false; // F12 pressed: the next key is a host command
     std::vector<KeyEvent> swallowed; // keys whose release the host keeps (F12, its command)
     std::vector<KeyEvent> held; // kitty: keys made and not yet broken
+    bool pasting = false; // between the bracketed paste's start and end (CSI 200~, CSI 201~)
+    bool afterCarriageReturn = false; // the last pasted byte was CR: a LF after it is no key
 };
 
 // Decodes what can be decoded of `pending` + `bytes` into `out` (appended); an incomplete

@@ -27,6 +27,43 @@ void giveKey(TerminalHost& h, Machine& m, KeyEvent e)
     residentKeyEvent(m, e);
 }
 
+void handleKey(TerminalHost& h, Machine& m, const InputItem& item, int64_t now)
+{
+    if (item.afterHold) {
+        h.dueBreaks.push_back({now + strokeHoldNanos, item.event});
+        return;
+    }
+    // A new key: the strokes before it are over.
+    giveDueBreaks(h, m, INT64_MAX);
+    giveKey(h, m, item.event);
+}
+
+// The machine's buffer holds 15 keys and loses what comes beyond them, and a lesson empties it
+// of typed-ahead keys before it reads a line: pasted text goes in a key at a time, each when the
+// course has looked for a key and found the buffer empty, so that none of it is lost. A course
+// that takes no keys for pasteWaitNanos gets the rest as typed keys, its buffer keeping what it
+// holds of them, so that nothing typed after the paste waits for ever.
+void feedPasted(TerminalHost& h, Machine& m, int64_t now)
+{
+    KeyBuffer& buffer = m.bios.keyBuffer;
+    while (!h.pasted.empty()) {
+        const InputItem& item = h.pasted.front();
+        const bool make = !item.afterHold && !item.event.release;
+        if (make && !(keyBufferEmpty(m) && buffer.askedWhileEmpty)) {
+            if (h.pasteWaitSinceNanos < 0) h.pasteWaitSinceNanos = now;
+            if (now - h.pasteWaitSinceNanos < pasteWaitNanos) return;
+            for (const InputItem& rest : h.pasted) handleKey(h, m, rest, now);
+            h.pasted.clear();
+            break;
+        }
+        handleKey(h, m, item, now);
+        h.pasted.pop_front();
+        if (make) h.pasteWaitSinceNanos = -1;
+        if (!keyBufferEmpty(m)) buffer.askedWhileEmpty = false;
+    }
+    h.pasteWaitSinceNanos = -1;
+}
+
 void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& items, int64_t now)
 {
     for (auto it = items.begin(); it != items.end(); ++it) {
@@ -39,14 +76,29 @@ void handleItems(TerminalHost& h, Machine& m, const std::vector<InputItem>& item
             return;
         }
         if (item.kind != InputKind::key) continue; // takeInput has taken the answers
-        if (item.afterHold) {
-            h.dueBreaks.push_back({now + strokeHoldNanos, item.event});
+        // Keys typed after a paste wait behind it.
+        if (item.pasted || !h.pasted.empty()) {
+            h.pasted.push_back(item);
+            feedPasted(h, m, now);
             continue;
         }
-        // A new key: the strokes before it are over.
-        giveDueBreaks(h, m, INT64_MAX);
-        giveKey(h, m, item.event);
+        handleKey(h, m, item, now);
     }
+}
+
+// A terminal without bracketed paste sends pasted text as very fast typing: more characters in a
+// single read than the machine's buffer holds are taken as pasted.
+void markBurstAsPasted(std::vector<InputItem>& items, size_t from)
+{
+    size_t characters = 0;
+    for (size_t i = from; i < items.size(); ++i) {
+        const InputItem& item = items[i];
+        if (item.kind == InputKind::key && !item.afterHold && !item.event.release &&
+            item.event.character >= 0)
+            ++characters;
+    }
+    if (characters < KeyBuffer{}.words.size()) return;
+    for (size_t i = from; i < items.size(); ++i) items[i].pasted = true;
 }
 
 } // namespace
@@ -77,7 +129,9 @@ std::vector<InputItem> takeInput(TerminalHost& h, int64_t now)
         char buffer[4096];
         const ssize_t n = read(h.input, buffer, sizeof buffer);
         if (n <= 0) break;
+        const size_t before = items.size();
         decodeInput(h.decoder, std::string_view(buffer, static_cast<size_t>(n)), items);
+        if (h.decoder.mode == InputMode::legacy) markBurstAsPasted(items, before);
         h.pendingSinceNanos = h.decoder.pending.empty() ? -1 : now;
         if (n < static_cast<ssize_t>(sizeof buffer)) break;
     }
@@ -93,6 +147,7 @@ std::vector<InputItem> takeInput(TerminalHost& h, int64_t now)
 
 void readInput(TerminalHost& h, Machine& m, int64_t now)
 {
+    feedPasted(h, m, now); // the course may have taken keys since the last look
     handleItems(h, m, takeInput(h, now), now);
 }
 
