@@ -386,14 +386,18 @@ TEST_F(RenderTest, LockLightsAndNoticeShowInTheStripOnly)
     }
 
     machine.ports.lockLights = 0;
+    // A notice too long for the strip shows alone on it (noticeLine 0), in pieces if need be.
     for (const std::string& notice : {std::string("Printing to /tmp/printer.txt"),
              std::string("Caf\xc3\xa9 \xe2\x82\xac"), std::string(500, 'x')}) {
         options.notice = notice;
+        options.noticeLine = notice.size() > 100 ? 0 : -1;
         render();
         Difference d = differenceOf(dark, image, stripTop);
         EXPECT_FALSE(d.outsideRows);
         EXPECT_GE(d.first, 0) << notice;
     }
+
+    options.noticeLine = -1;
 
     options.statusStrip = false;
     render();

@@ -214,16 +214,19 @@ TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
     };
     const std::string longNotice =
         "Printing to /home/learner/.local/share/zebprimer/printout-20261224-0600.txt";
+    const std::string queueNotice = "The print queue did not take the printout (Device Fault): lp: "
+                                    "Destination \"office\" is not accepting jobs.";
     const Case cases[] = {
         {{capsLight, AwaitedKey::none, "", false, ""},
             {"PgDn/PgUp page", "Alt+PgDn/PgUp section", "F12 keys  F12 Q quits"}},
         {{0, AwaitedKey::ctrlAltDel, "", false, ""}, {"F12 D gives Ctrl+Alt+Del", "F12 Q quits"}},
         {{0, AwaitedKey::printScreen, "", false, ""}, {"F12 P gives Shift+PrtSc", "F12 Q quits"}},
+        // A notice too long for its room is shortened between words, keeping the end of what it
+        // says; a path is never cut: one that does not fit is left out.
+        {{0, AwaitedKey::none, queueNotice, false, ""},
+            {" Scrl  The print ... is not accepting jobs.   F12 keys  F12 Q quits"}},
         {{0, AwaitedKey::ctrlBreak, longNotice, false, ""},
-            {"F12 B gives Ctrl+Break", "Print...", "F12 Q quits"}},
-        // A notice too long for its room loses its middle: the file's name stays.
-        {{0, AwaitedKey::none, longNotice, false, ""},
-            {"Printing to /home", "...", "0600.txt", "F12 Q quits"}},
+            {" Scrl  F12 B gives Ctrl+Break  ", "F12 Q quits"}},
         {{numLight, AwaitedKey::ctrlAltDel, "", true, ""},
             {"F12: Q quit  M map  B Ctrl+Break  P PrtSc  D Ctrl+Alt+Del  C/N/S locks  Esc back"}},
         // The learner's place comes whole after the lights, before the course's keys and a
@@ -231,7 +234,7 @@ TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
         {{capsLight, AwaitedKey::none, "", false, "2 Moving \u00B7 page 3 of 8"},
             {" Scrl  2 Moving \u00B7 page 3 of 8  PgDn/PgUp page", "F12 Q quits"}},
         {{0, AwaitedKey::none, longNotice, false, "7 BASIC \u00B7 page 14 of 14"},
-            {"7 BASIC \u00B7 page 14 of 14  Print", "...", "F12 Q quits"}},
+            {" Scrl  7 BASIC \u00B7 page 14 of 14      ", "F12 Q quits"}},
     };
     for (const Case& c : cases) {
         TerminalFrame frame;
@@ -246,6 +249,26 @@ TEST(TerminalScreen, StatusLineSaysHowToQuitWhateverElseItSays)
             EXPECT_EQ(cell(frame, 26, 2).paper == 0x55FF55u, (c.line.lockLights & numLight) != 0) << "Num";
         }
     }
+
+    // In its first seconds a notice that does not fit has the line to itself, a line of whole
+    // words at a time; one that fits stays beside the rest.
+    const struct {
+        std::string notice;
+        int noticeLine;
+        std::string shows;
+    } alone[] = {
+        {longNotice, 0, " " + longNotice + "    "},
+        {queueNotice, 0, " The print queue did not take the printout (Device Fault): lp: Destination  "},
+        {queueNotice, 1, " \"office\" is not accepting jobs." + std::string(47, ' ')},
+        {"Printer output: ~/p.txt", 0, " Scrl  Printer output: ~/p.txt   "},
+    };
+    for (const auto& a : alone) {
+        TerminalFrame frame;
+        fillStatusLine(frame, StatusLine{capsLight, AwaitedKey::none, a.notice, false, "", a.noticeLine});
+        EXPECT_NE(rowText(frame, 26).find(a.shows), std::string::npos) << rowText(frame, 26);
+    }
+    EXPECT_EQ(statusNoticeLineCount(queueNotice), 2u);
+    EXPECT_EQ(statusNoticeLineCount(longNotice), 1u);
 
     // Without a status line the letters of F12 go over the last row while it waits.
     TerminalFrame frame;

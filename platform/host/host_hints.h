@@ -62,19 +62,6 @@ inline std::string hintsText(std::span<const HostKeyHint> hints, std::string_vie
     return text;
 }
 
-// Shortens text to at most `length` characters by cutting out its middle, where a path is
-// least telling (its start says where, its end names the file); empty when not even that fits.
-template <typename Text> Text shortenedInTheMiddle(const Text& text, size_t length)
-{
-    if (text.size() <= length) return text;
-    if (length < 5) return Text{};
-    const size_t head = (length - 3) / 2;
-    const size_t tail = length - 3 - head;
-    Text cut = text.substr(0, head);
-    for (int dot = 0; dot < 3; ++dot) cut.push_back('.');
-    return cut + text.substr(text.size() - tail);
-}
-
 constexpr std::string_view noSoundLine = "no sound device: the course goes on without sound";
 
 } // namespace zeb

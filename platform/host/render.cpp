@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host/host_hints.h"
+#include "platform/host/notice_fit.h"
 
 #include <algorithm>
 #include <optional>
@@ -208,6 +209,12 @@ std::string hintsMarkup(std::span<const HostKeyHint> hints)
     return text;
 }
 
+// The characters of a notice alone on a strip of that many pixels.
+size_t stripNoticeWidth(int stripWidth)
+{
+    return static_cast<size_t>(std::max((stripWidth - 2 * stripMargin) / stripGlyphWidth, 1));
+}
+
 int stripTextWidth(std::string_view markup)
 {
     return markupLength(markup) * stripGlyphWidth;
@@ -296,9 +303,18 @@ void drawStatusStrip(const Machine& m, const Font& font, const RenderOptions& op
         x = drawStripText(out, font, x, textY, hint, colours.notice, colours.keys) + stripGap;
     }
     if (!options.notice.empty()) {
-        int room = (right - x) / stripGlyphWidth;
-        std::string notice =
-            shortenedInTheMiddle(toCp437(options.notice), static_cast<size_t>(std::max(room, 0)));
+        // One that does not fit has the strip to itself a while, a line of it at a time.
+        const std::string whole = toCp437(options.notice);
+        const auto room = static_cast<size_t>(std::max((right - x) / stripGlyphWidth, 0));
+        const std::vector<std::string> alone = noticeLines(whole, stripNoticeWidth(out.width));
+        if (whole.size() > room && options.noticeLine >= 0 &&
+            options.noticeLine < static_cast<int>(alone.size())) {
+            fillRectangle(out, 0, top, out.width, statusStripHeight, colours.background);
+            drawStripText(out, font, stripMargin, textY, alone[static_cast<size_t>(options.noticeLine)],
+                colours.notice, colours.notice);
+            return;
+        }
+        const std::string notice = noticeShortened(whole, room);
         if (!notice.empty())
             x = drawStripText(out, font, x, textY, notice, colours.notice, colours.notice) + stripGap;
     }
@@ -404,6 +420,11 @@ void renderRows(const Machine& m, const Font& font, const RenderOptions& options
 void renderStrip(const Machine& m, const Font& font, const RenderOptions& options, Image& out)
 {
     if (options.statusStrip) drawStatusStrip(m, font, options, stripTop(options), out);
+}
+
+size_t stripNoticeLineCount(const RenderOptions& options)
+{
+    return noticeLines(toCp437(options.notice), stripNoticeWidth(renderedWidth(options))).size();
 }
 
 int stripTop(const RenderOptions& options)

@@ -64,6 +64,9 @@ struct RenderOptions {
     AwaitedKey awaitedKey = AwaitedKey::none; // the strip shows the F12 key that gives it
     bool prefixMenu = false; // F12 waits for its letter: the strip shows what the letters do
     std::string place; // UTF-8, the learner's place: "5 Typing · page 6 of 32"
+    // While the notice has its time alone (notice_fit.h): which of its lines the strip shows, when
+    // it does not fit beside the rest; -1 after that, when it is shortened to its room.
+    int noticeLine = -1;
 };
 
 struct Image {
@@ -87,6 +90,8 @@ void renderMachine(
 void renderRows(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
     int firstRow, int lastRow, Image& out);
 void renderStrip(const Machine& m, const Font& font, const RenderOptions& options, Image& out);
+// The lines the notice takes when it has the strip to itself.
+size_t stripNoticeLineCount(const RenderOptions& options);
 // The first pixel row of the status strip.
 int stripTop(const RenderOptions& options);
 

@@ -39,6 +39,7 @@
 #include "platform/errors.h"
 #include "platform/host/audio.h"
 #include "platform/host/key_hold.h"
+#include "platform/host/notice_fit.h"
 #include "platform/host/realtime.h"
 #include "platform/host/realtime_host.h"
 #include "platform/host/terminal_host.h"
@@ -251,6 +252,9 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     if (h.pendingSinceNanos >= 0) wake = std::min(wake, h.pendingSinceNanos + escapeWaitNanos);
     if (h.pasteWaitSinceNanos >= 0) wake = std::min(wake, h.pasteWaitSinceNanos + pasteWaitNanos);
     if (h.repaintAtNanos >= 0) wake = std::min(wake, h.repaintAtNanos);
+    if (const int64_t change = nextNoticeChangeNanos(now - h.noticeSinceNanos, h.noticeLineCount);
+        change >= 0)
+        wake = std::min(wake, h.noticeSinceNanos + change);
     pollfd waits[2] = {{h.input, POLLIN, 0}, {h.wakePipe[0], POLLIN, 0}};
     poll(waits, 2, waitMillis(now, wake));
     if (waits[1].revents & POLLIN) drainWakePipe(h);
@@ -277,6 +281,8 @@ void terminalNotice(void* self, std::string_view text)
 {
     auto& h = *static_cast<TerminalHost*>(self);
     h.statusNotice = std::string(text);
+    h.noticeSinceNanos = realtimeNanos(h.clock);
+    h.noticeLineCount = statusNoticeLineCount(text);
     h.notices.emplace_back(text);
     h.drawnGeneration = ~0ull; // the status line shows it at the next frame
 }

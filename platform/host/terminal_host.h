@@ -85,6 +85,9 @@ struct TerminalHost {
     int wakePipe[2] = {-1, -1}; // the audio thread and the signal handlers wake the wait
     CourseMap courseMap; // F12 M
     std::string statusNotice;
+    int64_t noticeSinceNanos = 0; // when it came: it may have the status line to itself a while
+    size_t noticeLineCount = 0; // the lines it takes alone
+    int drawnNoticeLine = -1;
     std::vector<std::string> notices; // repeated on standard error at the end
     std::string resetSequence;
     // A second full drawing this long after taking the terminal back: the shell may still be

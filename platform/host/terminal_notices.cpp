@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host/host_hints.h"
+#include "platform/host/notice_fit.h"
 
 namespace zeb {
 
@@ -53,6 +54,16 @@ void putHints(TerminalFrame& frame, int row, int& column, std::span<const HostKe
         putText(frame, row, column, " ", stripText, paper);
         putText(frame, row, column, hint.what, stripText, paper);
     }
+}
+
+// A notice alone on the status line keeps a blank column at either end.
+constexpr size_t noticeAloneWidth = screenColumns - 2;
+
+std::string utf8Of(const std::u32string& characters)
+{
+    std::string text;
+    for (char32_t c : characters) appendUtf8(text, c);
+    return text;
 }
 
 void clearRow(TerminalFrame& frame, int row, uint32_t ink, uint32_t paper)
@@ -148,14 +159,24 @@ void fillStatusLine(TerminalFrame& frame, const StatusLine& line)
         putText(frame, row, column, awaited.what, stripNotice, stripPaper);
         column += 2;
     }
-    if (!line.notice.empty() && column <= room) {
+    if (!line.notice.empty()) {
         std::u32string characters;
         decodeUtf8(line.notice, characters);
-        characters = shortenedInTheMiddle(characters, static_cast<size_t>(room - column + 1));
-        std::string cut;
-        for (char32_t c : characters) appendUtf8(cut, c);
-        putText(frame, row, column, cut, stripNotice, stripPaper);
-        column += 2;
+        const size_t noticeRoom = column <= room ? static_cast<size_t>(room - column + 1) : 0;
+        const std::vector<std::u32string> alone = noticeLines(characters, noticeAloneWidth);
+        if (characters.size() > noticeRoom && line.noticeLine >= 0 &&
+            line.noticeLine < static_cast<int>(alone.size())) {
+            clearRow(frame, row, stripText, stripPaper);
+            int at = 2;
+            putText(
+                frame, row, at, utf8Of(alone[static_cast<size_t>(line.noticeLine)]), stripNotice, stripPaper);
+            return;
+        }
+        const std::string shortened = utf8Of(noticeShortened(characters, noticeRoom));
+        if (!shortened.empty()) {
+            putText(frame, row, column, shortened, stripNotice, stripPaper);
+            column += 2;
+        }
     }
     for (std::span<const HostKeyHint> wording : courseKeyWordings) {
         if (column + hintsLength(wording) - 1 <= room) {
@@ -163,6 +184,13 @@ void fillStatusLine(TerminalFrame& frame, const StatusLine& line)
             break;
         }
     }
+}
+
+size_t statusNoticeLineCount(std::string_view notice)
+{
+    std::u32string characters;
+    decodeUtf8(notice, characters);
+    return noticeLines(characters, noticeAloneWidth).size();
 }
 
 void overlayPrefixMenu(TerminalFrame& frame)

@@ -17,11 +17,18 @@ struct StatusLine {
     std::string notice; // UTF-8
     bool prefixMenu = false; // F12 waits for its letter
     std::string place; // UTF-8, "5 Typing · page 6 of 32"
+    // While the notice has its time alone (notice_fit.h): which of its lines is shown, when it
+    // does not fit beside the rest; -1 after that, when it is shortened to its room.
+    int noticeLine = -1;
 };
 
-// The status line under the grid (row 26): the lock lights, the learner's place, the F12 key for an awaited key, the
-// notice, the course's keys as far as they fit, and "F12 keys  F12 Q quits" at its right end;
-// while F12 waits, what its letters do instead.
+// The lines a notice takes when it has the status line to itself.
+size_t statusNoticeLineCount(std::string_view notice);
+
+// The status line under the grid (row 26): the lock lights, the learner's place, the F12 key for
+// an awaited key, the notice, the course's keys as far as they fit, and "F12 keys  F12 Q quits" at
+// its right end; while F12 waits, what its letters do instead. A notice that does not fit has the
+// line to itself, a line of its words at a time, and is then shortened between words.
 void fillStatusLine(TerminalFrame& frame, const StatusLine& line);
 // With no status line: what F12's letters do, over the grid's last row.
 void overlayPrefixMenu(TerminalFrame& frame);

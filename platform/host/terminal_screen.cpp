@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/host/course_map.h"
+#include "platform/host/notice_fit.h"
 #include "terminal_host.h"
 #include "terminal_notices.h"
 
@@ -41,6 +42,11 @@ void dumpScreen(const TerminalHost& h, const Machine& m)
     if (std::fclose(file) == 0) std::rename(temporary.c_str(), h.screenDump.c_str());
 }
 
+int currentNoticeLine(const TerminalHost& h, int64_t now)
+{
+    return h.statusNotice.empty() ? -1 : noticeLineAt(now - h.noticeSinceNanos, h.noticeLineCount);
+}
+
 void drawScreen(TerminalHost& h, Machine& m, int64_t now)
 {
     if (tooSmall(h)) return; // the machine stands still meanwhile (holdMachine)
@@ -48,9 +54,10 @@ void drawScreen(TerminalHost& h, Machine& m, int64_t now)
     const uint32_t frameCounter = frameCounterAt(now);
     TerminalFrame frame = frameOfMachine(m, h.look, frameCounter);
     if (statusLineShown(h)) {
+        h.drawnNoticeLine = currentNoticeLine(h, now);
         fillStatusLine(frame,
-            StatusLine{
-                m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix, placeText(m.place)});
+            StatusLine{m.ports.lockLights, m.awaitedKey, h.statusNotice, h.decoder.f12Prefix,
+                placeText(m.place), h.drawnNoticeLine});
     } else if (h.decoder.f12Prefix) {
         overlayPrefixMenu(frame);
     } else {
@@ -90,8 +97,9 @@ void updateScreen(TerminalHost& h, Machine& m, int64_t now, bool beforeSleep)
         h.shown.valid = false;
         h.tooSmallShown = false;
     }
-    const bool changed =
-        m.generation != h.drawnGeneration || !h.shown.valid || h.drawnPrefixMenu != h.decoder.f12Prefix;
+    const bool changed = m.generation != h.drawnGeneration || !h.shown.valid ||
+        h.drawnPrefixMenu != h.decoder.f12Prefix ||
+        (statusLineShown(h) && currentNoticeLine(h, now) != h.drawnNoticeLine);
     const bool blinkStep = frameCounterAt(now) / cursorBlinkFrames != h.drawnBlinkStep;
     if (!changed && !blinkStep) return;
     if (!beforeSleep && now - h.lastFrameNanos < nanosPerFrame) return;

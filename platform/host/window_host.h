@@ -50,6 +50,7 @@ struct DrawnPicture {
     // The status strip's inputs.
     uint8_t lockLights = 0;
     std::string notice;
+    int noticeLine = -1;
     AwaitedKey awaitedKey = AwaitedKey::none;
     bool prefixMenu = false;
     std::string place;
@@ -105,6 +106,8 @@ struct WindowHost {
     bool screenCovered = false; // full screen of our own making (no window manager)
     SDL_Rect windowedPlace{}; // ... and the window's place and size before it
     std::string noticeText;
+    int64_t noticeSinceNanos = 0; // when it came: it may have the strip to itself a while
+    size_t noticeLineCount = 0; // the lines it takes alone
 
     TraceFile trace;
     bool traceKeys = false;

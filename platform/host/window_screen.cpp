@@ -11,6 +11,7 @@
 
 #include "course_map.h"
 #include "icon.h"
+#include "notice_fit.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 #include "window_host.h"
@@ -120,9 +121,25 @@ void fillShown(Image& shown, int x, int y, int width, int height)
     }
 }
 
+// Which line of the notice has the strip to itself at `now` (-1: none).
+int noticeLineNow(const WindowHost& h, int64_t now)
+{
+    if (h.noticeText.empty() || !h.renderOptions.statusStrip) return -1;
+    return noticeLineAt(now - h.noticeSinceNanos, h.noticeLineCount);
+}
+
+// When the notice's time alone moves on to its next line or ends (-1: nothing to come).
+int64_t noticeChangeNanos(const WindowHost& h, int64_t now)
+{
+    if (h.noticeText.empty() || !h.renderOptions.statusStrip) return -1;
+    const int64_t change = nextNoticeChangeNanos(now - h.noticeSinceNanos, h.noticeLineCount);
+    return change < 0 ? -1 : h.noticeSinceNanos + change;
+}
+
 bool frameWanted(const WindowHost& h, const Machine& m, int64_t now)
 {
     if (h.presentWanted || h.exposed || m.generation != h.drawnGeneration) return true;
+    if (h.drawn.noticeLine != noticeLineNow(h, now)) return true;
     const int64_t frame = frameOf(now);
     if (h.cursorBlinks && frame / cursorBlinkFrames != h.drawnCursorPhase) return true;
     return h.charactersBlink && frame / characterBlinkFrames != h.drawnCharacterPhase;
@@ -147,6 +164,7 @@ RenderOptions currentRenderOptions(const WindowHost& h, const Machine& m)
     RenderOptions o = h.renderOptions;
     o.monochrome = isMonochrome(m);
     o.notice = h.noticeText;
+    o.noticeLine = noticeLineNow(h, realtimeNanos(h.clock));
     o.awaitedKey = m.awaitedKey;
     o.prefixMenu = h.hostPrefix;
     o.place = placeText(m.place);
@@ -237,7 +255,8 @@ std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
         d.borderColour != v.borderColour;
     const bool stripChanged = o.statusStrip &&
         (whole || d.lockLights != m.ports.lockLights || d.notice != o.notice ||
-            d.awaitedKey != o.awaitedKey || d.prefixMenu != o.prefixMenu || d.place != o.place);
+            d.noticeLine != o.noticeLine || d.awaitedKey != o.awaitedKey || d.prefixMenu != o.prefixMenu ||
+            d.place != o.place);
     std::vector<PixelBand> changed;
     if (whole) {
         renderMachine(m, h.font, o, frameCounter, h.image);
@@ -268,6 +287,7 @@ std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
     d.cursorStopLine = v.cursorStopLine;
     d.lockLights = m.ports.lockLights;
     d.notice = o.notice;
+    d.noticeLine = o.noticeLine;
     d.awaitedKey = o.awaitedKey;
     d.prefixMenu = o.prefixMenu;
     d.place = o.place;
@@ -356,6 +376,7 @@ int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now)
     const int64_t earliest = h.lastRenderNanos + windowNanosPerSecond / framesPerSecond;
     if (h.presentWanted || h.exposed || m.generation != h.drawnGeneration) return std::max(now, earliest);
     int64_t next = INT64_MAX;
+    if (const int64_t notice = noticeChangeNanos(h, now); notice >= 0) next = notice;
     if (h.cursorBlinks) next = std::min(next, frameStartNanos((h.drawnCursorPhase + 1) * cursorBlinkFrames));
     if (h.charactersBlink) {
         next = std::min(next, frameStartNanos((h.drawnCharacterPhase + 1) * characterBlinkFrames));
@@ -366,6 +387,10 @@ int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now)
 void setNotice(WindowHost& h, std::string text)
 {
     h.noticeText = std::move(text);
+    h.noticeSinceNanos = realtimeNanos(h.clock);
+    RenderOptions alone = h.renderOptions;
+    alone.notice = h.noticeText;
+    h.noticeLineCount = stripNoticeLineCount(alone);
     h.presentWanted = true;
 }
 
