@@ -23,7 +23,7 @@
   const page = {
     firstDrawMillis: null, // performance.now() of the first drawn screen
     traceLines: [],
-    audio: { context: null, resuming: false, scheduled: 0 },
+    audio: { context: null, resuming: false, resting: false, scheduled: 0 },
     printouts: [],
     scriptResult: null,
     wakeUp: null,
@@ -220,7 +220,7 @@
       audio.context = new AudioContext({ latencyHint: "interactive" });
       audio.context.onstatechange = showSoundHint;
     }
-    if (audio.context.state !== "running" && !audio.resuming) {
+    if (audio.context.state !== "running" && !audio.resuming && !audio.resting) {
       audio.resuming = true;
       audio.context.resume().finally(() => {
         audio.resuming = false;
@@ -234,8 +234,8 @@
   window.addEventListener("pointerdown", startSound, true);
 
   function showSoundHint() {
-    const context = page.audio.context;
-    element("sound-hint").hidden = Boolean(context && context.state === "running");
+    const audio = page.audio;
+    element("sound-hint").hidden = Boolean(audio.context && (audio.context.state === "running" || audio.resting));
   }
 
   page.audioStart = function () {
@@ -248,7 +248,22 @@
   };
   page.audioRunning = function () {
     const audio = page.audio;
-    return Boolean(audio.context && (audio.context.state === "running" || audio.resuming));
+    return Boolean(audio.context && (audio.context.state === "running" || audio.resuming || audio.resting));
+  };
+  // While the speaker is quiet the audio rests (the browser's audio thread stops with it).
+  page.audioRest = function (resting) {
+    const audio = page.audio;
+    audio.resting = resting;
+    if (resting) {
+      audio.context.suspend();
+      return;
+    }
+    audio.resuming = true;
+    audio.context.resume().finally(() => {
+      audio.resuming = false;
+      showSoundHint();
+      wake();
+    });
   };
   page.audioPlay = function (samples, atFrame) {
     const context = page.audio.context;

@@ -19,6 +19,7 @@ namespace {
 constexpr int chunkFrames = 1024; // 21 ms at 48 kHz
 constexpr int leadChunks = 3; // rendered ahead of the audio clock
 constexpr int refillChunks = 2; // the host wakes to render when less than this is ahead
+constexpr int64_t restAfterNanos = 2'000'000'000; // a speaker quiet this long lets the audio rest
 
 bool chunkIsSilent(const std::vector<float>& chunk)
 {
@@ -69,9 +70,11 @@ void startPageSound(WebHost& h, Machine& m)
     h.audioStartFrame = static_cast<int64_t>(pageAudioFrame()) + chunkFrames;
     h.audioRenderedFrames = 0;
     h.audioChunk.assign(chunkFrames, 0.0f);
+    h.audioQuietSinceNanos = -1;
+    h.audioResting = false;
 }
 
-void pumpPageSound(WebHost& h, Machine& m)
+void pumpPageSound(WebHost& h, Machine& m, int64_t now)
 {
     if (!audioIsOpen(h.audio)) return;
     if (!pageAudioRunning()) {
@@ -82,7 +85,20 @@ void pumpPageSound(WebHost& h, Machine& m)
         return;
     }
     const auto clockFrame = static_cast<int64_t>(pageAudioFrame());
-    if (audioTimelineQuiet(h.audio)) {
+    const bool quiet = audioTimelineQuiet(h.audio);
+    if (quiet && h.audioQuietSinceNanos < 0) h.audioQuietSinceNanos = now;
+    if (!quiet) h.audioQuietSinceNanos = -1;
+    // The browser's audio thread works on even for silence: a quiet speaker lets it rest, and the
+    // next tone wakes it (its clock stood still meanwhile, and the timeline with it).
+    if (quiet && !h.audioResting && now - h.audioQuietSinceNanos >= restAfterNanos) {
+        pageAudioRest(1);
+        h.audioResting = true;
+    }
+    if (!quiet && h.audioResting) {
+        pageAudioRest(0);
+        h.audioResting = false;
+    }
+    if (quiet) {
         // Silence is not rendered: the timeline keeps its place ahead of the audio clock, so that
         // the next tone starts a lead after the course asked for it, and the host need not wake.
         const int64_t behind = clockFrame + chunkFrames - (h.audioStartFrame + h.audioRenderedFrames);

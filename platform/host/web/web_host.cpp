@@ -37,7 +37,7 @@ void takeRequests(WebHost& h, Machine& m, int64_t now)
 bool catchUp(WebHost& h, Machine& m, int64_t now)
 {
     takeRequests(h, m, now);
-    pumpPageSound(h, m);
+    pumpPageSound(h, m, now);
     const bool speakerChanged = audioPoll(m, h.audio, now);
     giveCommandBreaks(h, m, now);
     drawIfDue(h, m, now);

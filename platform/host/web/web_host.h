@@ -96,6 +96,8 @@ struct WebHost {
     int64_t audioRenderedFrames = 0;
     std::vector<float> audioChunk;
     uint64_t chunksScheduled = 0;
+    int64_t audioQuietSinceNanos = -1; // the speaker has been quiet since then (-1: it sounds)
+    bool audioResting = false; // the page's audio rests meanwhile
 
     // Printing.
     int printouts = 0;
@@ -127,7 +129,7 @@ int64_t commandBreaksWakeNanos(const WebHost& h, const Machine& m, int64_t now);
 
 // web_audio.cpp: the timeline's samples rendered ahead of the page's audio clock.
 void startPageSound(WebHost& h, Machine& m);
-void pumpPageSound(WebHost& h, Machine& m);
+void pumpPageSound(WebHost& h, Machine& m, int64_t now);
 int64_t pageSoundWakeNanos(WebHost& h, int64_t now);
 
 // web_options.cpp: "start=5.6", "display=mono", ... into the options; false with a message for

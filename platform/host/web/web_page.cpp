@@ -28,6 +28,7 @@ EM_JS(void, pageAudioPlay, (const float* samples, int frames, double atFrame), {
     Module.page.audioPlay(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames), atFrame);
 });
 EM_JS(void, pageAudioStop, (), { Module.page.audioStop(); });
+EM_JS(void, pageAudioRest, (int resting), { Module.page.audioRest(resting !== 0); });
 EM_JS(void, pageRefuse, (const char* message), { Module.page.refuse(UTF8ToString(message)); });
 EM_JS(void, pageEnded, (int status, const char* message), {
     Module.page.ended(status, UTF8ToString(message));

@@ -31,6 +31,9 @@ int pageAudioRunning();
 // Plays `frames` samples from the audio clock's frame `atFrame` on.
 void pageAudioPlay(const float* samples, int frames, double atFrame);
 void pageAudioStop();
+// Lets the page's audio rest while the speaker is quiet (the browser's audio thread then stops),
+// and wakes it again.
+void pageAudioRest(int resting);
 // The address's options were refused: the message, and the course does not start.
 void pageRefuse(const char* message);
 void pageEnded(int status, const char* message);
