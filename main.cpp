@@ -119,7 +119,10 @@ int main(int argc, char** argv)
         if (windowPossible) status = zeb::runWindowHost(options, machine, session, available);
         if (!available && options.host == zeb::HostKind::automatic) kind = zeb::HostKind::terminal;
     }
-    if (kind == zeb::HostKind::terminal) status = zeb::runTerminalHost(options, machine, session, available);
+    if (kind == zeb::HostKind::terminal) {
+        zeb::applyNoColour(options); // before the session configures the machine's display
+        status = zeb::runTerminalHost(options, machine, session, available);
+    }
     if (!available && kind == zeb::HostKind::window) {
         std::cerr << "zebprimer: cannot open a window"
                   << (windowPossible ? " on this display"

@@ -599,6 +599,48 @@ TEST_F(TerminalInTmux, APasteArrivesWholeInTheDosPractice)
     EXPECT_EQ(capture(false).find("Bad command"), std::string::npos) << capture(false);
 }
 
+// The colour parameters of the SGR sequences in a capture (tmux writes 39 and 49, the
+// terminal's own colours, where none was given).
+std::vector<int> colourParametersIn(const std::string& captured)
+{
+    std::vector<int> found;
+    for (size_t at = captured.find("\x1b["); at != std::string::npos; at = captured.find("\x1b[", at + 1)) {
+        const size_t end = captured.find_first_not_of("0123456789;:", at + 2);
+        if (end == std::string::npos || captured[end] != 'm') continue;
+        std::istringstream fields(captured.substr(at + 2, end - at - 2));
+        std::string field;
+        while (std::getline(fields, field, ';')) {
+            const int value = std::atoi(field.c_str());
+            if ((value >= 30 && value <= 38) || (value >= 40 && value <= 48) || value >= 90)
+                found.push_back(value);
+        }
+    }
+    return found;
+}
+
+// NO_COLOR: the monochrome display in the terminal's own colours, with bold and reverse and no
+// colour codes; a --display on the command line wins.
+TEST_F(TerminalInTmux, NoColorDrawsInTheTerminalsOwnColours)
+{
+    PaneRun run{{"NO_COLOR=1", "COLORTERM=truecolor"}, {}};
+    run.start = "6.2";
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        waitFor([&] { return capture(false).find("Press PgDn to go on.") != std::string::npos; }, 10s));
+    std::string captured = capture(true);
+    EXPECT_EQ(colourParametersIn(captured), std::vector<int>{}) << captured;
+    EXPECT_NE(captured.find("\x1b[1m"), std::string::npos) << "bright text in bold";
+
+    PaneRun colour{{"NO_COLOR=1", "COLORTERM=truecolor"}, {"--display", "colour"}};
+    colour.start = "6.2";
+    startCourse(colour);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        waitFor([&] { return capture(false).find("Press PgDn to go on.") != std::string::npos; }, 10s));
+    EXPECT_NE(colourParametersIn(capture(true)), std::vector<int>{});
+}
+
 // --trace in the terminal, as in the window: the pages it shows, while the run goes on.
 TEST_F(TerminalInTmux, TheTraceNamesThePagesShown)
 {

@@ -64,6 +64,22 @@ TEST(TerminalEncoder, WritesOnlyChangedCellsWithTheirColours)
     }
 }
 
+// NO_COLOR: the terminal's own colours, and only bold, reverse and underline.
+TEST(TerminalEncoder, WithoutColoursOnlyBoldReverseAndUnderline)
+{
+    EncoderSettings settings;
+    settings.colours = ColourMode::none;
+    settings.boldInk = 0xFFFFFF;
+    TerminalFrame frame;
+    ShownScreen shown;
+    EXPECT_EQ(visible(encodeFrame(frame, shown, settings).substr(0, 20)), "\\e[?25l\\e[0m\\e[2J\\e[1;1H");
+    cell(frame, 1, 1) = {U'A', 0xFFFFFF, 0x000000, false}; // bright
+    cell(frame, 1, 2) = {U'r', 0x000000, 0xAAAAAA, false}; // reverse
+    cell(frame, 1, 3) = {U'u', 0xAAAAAA, 0x000000, true}; // underlined
+    cell(frame, 1, 4) = {U'n', 0xAAAAAA, 0x000000, false};
+    EXPECT_EQ(visible(encodeFrame(frame, shown, settings)), "\\e[1;1H\\e[1mA\\e[22;7mr\\e[4;27mu\\e[24mn");
+}
+
 TEST(TerminalEncoder, FirstFrameClearsInTheBorderColourAndDrawsEveryCell)
 {
     EncoderSettings settings;

@@ -89,8 +89,10 @@ const OptionRule optionRules[] = {
         "ZEB_TRACE_KEYS=1 adds the window's key events)",
         [](const std::string& v, Options& o, std::string&) { o.trace = v; return true; }},
     {OptionGroup::machine, "--display", "colour|mono|colour40",
-        "the display the course finds (default colour)",
+        "the display the course finds (default colour; with NO_COLOR\n"
+        "set, mono in a terminal, drawn in the terminal's own colours)",
         [](const std::string& v, Options& o, std::string& e) {
+            o.displayGiven = true;
             return choose(v, o.display, {{"colour", DisplayKind::colour80},
                 {"color", DisplayKind::colour80}, {"mono", DisplayKind::monochrome80},
                 {"colour40", DisplayKind::colour40}, {"color40", DisplayKind::colour40}}) ||
@@ -264,6 +266,14 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         return false;
     }
     return true;
+}
+
+void applyNoColour(Options& options)
+{
+    const char* noColour = std::getenv("NO_COLOR");
+    if (!noColour || !*noColour || options.displayGiven) return;
+    options.display = DisplayKind::monochrome80;
+    options.ownColours = true;
 }
 
 } // namespace zeb

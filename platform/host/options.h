@@ -17,6 +17,8 @@ constexpr const char* headlessClockStart = "1985-03-14 10:00:00";
 struct Options {
     HostKind host = HostKind::automatic;
     DisplayKind display = DisplayKind::colour80;
+    bool displayGiven = false; // --display on the command line
+    bool ownColours = false; // the terminal draws in its own colours: bold, underline, reverse
     Phosphor phosphor = Phosphor::green;
     bool soundOn = true; // the resident module's sound-off byte at start
     bool audio = true; // open the audio device (Esc can switch the sound on even after --sound off)
@@ -46,5 +48,8 @@ struct Options {
 // Parses argv; false with a message for a bad option (the caller exits with status 2).
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
 std::string helpText();
+// NO_COLOR set (and not empty), no --display given: the terminal shows the monochrome display in
+// its own colours (ownColours), no colour codes. A --display on the command line wins.
+void applyNoColour(Options& options);
 
 } // namespace zeb

@@ -40,7 +40,10 @@ void askCapabilities(TerminalHost& h)
         palette[15] = phosphorColour(h.look.phosphor, true);
     }
     h.encoder.palette = terminalPaletteOrder(palette);
-    if (hasColourTerm()) {
+    h.encoder.boldInk = phosphorColour(h.look.phosphor, true);
+    if (h.ownColours) {
+        h.encoder.colours = ColourMode::none;
+    } else if (hasColourTerm()) {
         h.encoder.colours = ColourMode::direct;
     } else if (termName.find("256") != std::string::npos) {
         h.encoder.colours = ColourMode::indexed256; // until the terminal says it takes a palette
@@ -79,7 +82,8 @@ bool takeAnswer(TerminalHost& h, const InputItem& answer)
         h.encoder.synchronizedOutput = true;
         break;
     case InputKind::paletteColour:
-        if (h.encoder.colours == ColourMode::direct || h.loadPalette) return true;
+        if (h.encoder.colours == ColourMode::direct || h.encoder.colours == ColourMode::none || h.loadPalette)
+            return true;
         // It takes palette entries: the machine's 16 colours, exactly, in place of a guess.
         h.encoder.colours = ColourMode::palette16;
         h.loadPalette = true;

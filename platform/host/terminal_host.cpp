@@ -379,6 +379,7 @@ int runTerminalHost(const Options& options, Machine& m, const SessionFunction& r
     }
     h.look.monochrome = options.display == DisplayKind::monochrome80;
     h.look.phosphor = options.phosphor;
+    h.ownColours = options.ownColours;
     h.statusWanted = options.statusStrip;
     if (const char* log = std::getenv("ZEB_KEY_LOG"); log && *log) h.keyLog = std::fopen(log, "w");
     if (const char* dump = std::getenv("ZEB_SCREEN_DUMP"); dump && *dump) h.screenDump = dump;

@@ -56,6 +56,7 @@ struct TerminalHost {
     bool linuxConsole = false;
     EncoderSettings encoder{};
     LookOptions look{};
+    bool ownColours = false; // NO_COLOR: no colour codes, the terminal's own colours
     bool statusWanted = true;
     // Screen state.
     ShownScreen shown{};

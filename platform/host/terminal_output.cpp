@@ -81,6 +81,23 @@ uint32_t distanceSquared(uint32_t a, uint32_t b)
     return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
 }
 
+uint32_t luminance(uint32_t rgb)
+{
+    return 299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF);
+}
+
+// ColourMode::none: a cell in the terminal's own colours, reversed where its paper is lighter
+// than its ink, bold with the bright ink.
+bool reversed(const TerminalCell& cell)
+{
+    return luminance(cell.paper) > luminance(cell.ink);
+}
+
+bool bold(const TerminalCell& cell, const EncoderSettings& settings)
+{
+    return !reversed(cell) && cell.ink == settings.boldInk;
+}
+
 // The SGR that switches from the terminal's colours (`known`: whether we know them) to a cell's.
 std::string sgrChange(
     const TerminalCell& from, bool known, const TerminalCell& to, const EncoderSettings& settings)
@@ -92,6 +109,12 @@ std::string sgrChange(
     };
     if (!known) add("0");
     if (known ? from.underline != to.underline : to.underline) add(to.underline ? "4" : "24");
+    if (settings.colours == ColourMode::none) {
+        if (known ? bold(from, settings) != bold(to, settings) : bold(to, settings))
+            add(bold(to, settings) ? "1" : "22");
+        if (known ? reversed(from) != reversed(to) : reversed(to)) add(reversed(to) ? "7" : "27");
+        return parameters.empty() ? std::string() : csi(parameters + "m");
+    }
     if (!known || from.ink != to.ink) add(colourParameters(to.ink, false, settings));
     if (!known || from.paper != to.paper) add(colourParameters(to.paper, true, settings));
     return parameters.empty() ? std::string() : csi(parameters + "m");
@@ -233,6 +256,7 @@ std::string colourParameters(uint32_t rgb, bool background, const EncoderSetting
     }
     case ColourMode::indexed256:
         return std::string(background ? "48;5;" : "38;5;") + std::to_string(nearestIndexed256(rgb));
+    case ColourMode::none: return {};
     }
     return {};
 }

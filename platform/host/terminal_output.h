@@ -17,8 +17,10 @@ namespace zeb {
 
 // How colours reach the terminal: 24-bit SGR, one of 16 palette entries (which the host loads
 // with OSC 4 when the terminal takes it), or the nearest entry of the 256-colour cube and grey
-// ramp (never entries 0 to 15, which the user's theme may have changed).
-enum class ColourMode { direct, palette16, indexed256 };
+// ramp (never entries 0 to 15, which the user's theme may have changed); or none at all (NO_COLOR):
+// the terminal's own colours, with bold for the bright ink, reverse where the paper is the
+// lighter, and underline.
+enum class ColourMode { direct, palette16, indexed256, none };
 enum class CursorShape { underline, block };
 
 struct TerminalCell {
@@ -70,6 +72,7 @@ struct EncoderSettings {
     ColourMode colours = ColourMode::direct;
     std::array<uint32_t, 16> palette = terminalPaletteOrder(colourPalette); // palette16
     bool synchronizedOutput = false; // frames bracketed by DEC mode 2026
+    uint32_t boldInk = 0xFFFFFF; // ColourMode::none: the ink drawn bold
     int originRow = 1; // terminal position of cell (1, 1)
     int originColumn = 1;
 };
@@ -103,7 +106,7 @@ void putText(TerminalFrame& frame, int row, int& column, std::string_view utf8, 
 // nothing changed.
 std::string encodeFrame(const TerminalFrame& wanted, ShownScreen& shown, const EncoderSettings& settings);
 
-// SGR parameters for one colour ("38;2;170;85;0", "34", "48;5;130").
+// SGR parameters for one colour ("38;2;170;85;0", "34", "48;5;130"; none in ColourMode::none).
 std::string colourParameters(uint32_t rgb, bool background, const EncoderSettings& settings);
 // The index 16..255 of the 256-colour table nearest to an RGB colour.
 int nearestIndexed256(uint32_t rgb);
