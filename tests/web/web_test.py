@@ -197,6 +197,24 @@ def test_the_place_is_kept_and_offered_after_a_reload(browser, base):
     assert page.evaluate("document.getElementById('offer').hidden")
 
 
+def test_f12_gives_ctrl_alt_del_and_the_course_map(browser, base):
+    page = open_page(browser, base, "start=6.15")
+    page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' mode 7'))", 60, "the restart page waiting")
+    page.press("F12", "F12")
+    page.wait_for("document.getElementById('strip-left').textContent.includes('F12 then:')", 5, "the F12 menu")
+    page.press("KeyD", "d", text="d")
+    page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' page 6 16'))", 10, "the restart")
+    page.wait_for("document.getElementById('strip-left').textContent.includes('page 16 of 23')", 5,
+                  "the place in the strip")
+    page.press("F12", "F12")
+    page.press("KeyM", "m", text="m")
+    page.wait_for("document.getElementById('screen-text').textContent.includes('Typing on the keyboard')", 5,
+                  "the course map")
+    page.screenshot(os.path.join(SHOTS, "map-colour.png"))
+    page.press("Digit5", "5", text="5")
+    page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' page 5 1'))", 20, "section 5 from the map")
+
+
 def test_bad_options_are_refused(browser, base):
     for query, words in [("start=5.40", "start=5.40: section 5 has pages 1 to 32"),
                          ("start=nine", "start=nine"), ("display=tv", "display must be colour, mono or colour40"),

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int64_t busyYieldNanos = 8'000'000; // a busy course lets the page in this often
 constexpr int longestWaitMillis = 250;
+constexpr int64_t nanosPerSecond = 1'000'000'000;
 constexpr const char* printerNotice = "Printer output: the printer panel below the screen";
 
 WebHost* pageHost = nullptr; // the host of the run in progress, for the page's calls
@@ -57,11 +58,39 @@ int64_t courseWakeNanos(const WebHost& h, Machine& m, int64_t now)
     return tone >= 0 ? std::max(tone, now) : INT64_MAX;
 }
 
+// While the course map is up the machine stands still (its clock, its waits, the speaker), and
+// the page shows the map over the screen until a digit or Esc takes it away.
+void holdForCourseMap(WebHost& h, Machine& m)
+{
+    if (!h.courseMap.shown) return;
+    releasePageKeys(h, m);
+    pauseRealtimeClock(h.clock);
+    bool drawWanted = true;
+    while (h.courseMap.shown) {
+        if (drawWanted) {
+            const ScreenWithMap lent(m, h.courseMap);
+            h.lastFrameNanos = -nanosPerSecond; // the machine's clock stands still: draw now
+            drawIfDue(h, m, realtimeNanos(h.clock));
+        }
+        pageWait(longestWaitMillis);
+        drawWanted = !h.keys.empty();
+        takeRequests(h, m, realtimeNanos(h.clock));
+    }
+    resumeRealtimeClock(h.clock);
+    h.lastFrameNanos = -nanosPerSecond;
+}
+
 void webPoll(void* self, Machine& m, int idlePolls)
 {
     auto& h = *static_cast<WebHost*>(self);
     int64_t now = realtimeNanos(h.clock);
-    const bool speakerChanged = catchUp(h, m, now);
+    bool speakerChanged = catchUp(h, m, now);
+    if (h.courseMap.shown) {
+        holdForCourseMap(h, m);
+        now = realtimeNanos(h.clock);
+        speakerChanged = catchUp(h, m, now);
+    }
+    driveCourseMap(h.courseMap, m, now);
     const bool idle = idlePolls >= idlePollsBeforeSleep && !speakerChanged;
     if (!idle) {
         if (now - h.lastYieldNanos < busyYieldNanos) return;

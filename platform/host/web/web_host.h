@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host/audio.h"
+#include "platform/host/course_map.h"
 #include "platform/host/font.h"
 #include "platform/host/options.h"
 #include "platform/host/realtime.h"
@@ -108,6 +109,7 @@ struct WebHost {
     int restartPage = 1;
 
     PageScript script{};
+    CourseMap courseMap{}; // F12 M
 };
 
 // web_host.cpp: the one host of the page, for the functions the page calls.
@@ -124,6 +126,8 @@ int64_t nextFrameNanos(const WebHost& h, const Machine& m, int64_t now);
 
 // web_keys.cpp
 void takePageKeys(WebHost& h, Machine& m, int64_t now);
+// Keys held would stay down for ever once the page loses the keys (or the map takes them).
+void releasePageKeys(WebHost& h, Machine& m);
 void giveCommandBreaks(WebHost& h, Machine& m, int64_t now);
 int64_t commandBreaksWakeNanos(const WebHost& h, const Machine& m, int64_t now);
 

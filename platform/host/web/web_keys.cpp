@@ -3,7 +3,7 @@
 // comes with the key (KeyboardEvent.key), and the machine's Shift and Caps Lock decide the case of
 // letters, as they would on the machine. Right Alt is Alt, except when it types a character
 // (AltGr): the machine then sees it released for that key. F12 and a letter gives the keys a
-// browser or a desktop keeps for itself (Ctrl+Alt+Del, Ctrl+Break, ...).
+// browser or a desktop keeps for itself (Ctrl+Alt+Del, Ctrl+Break, ...), and F12 M the course map.
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -192,6 +192,13 @@ void runPageCommand(WebHost& h, Machine& m, std::string_view code, int64_t now)
     if (code == "KeyN") tapKeys(h, m, {KeyEvent{69, false, false, -1}}, now);
     if (code == "KeyS") tapKeys(h, m, {KeyEvent{70, false, false, -1}}, now);
     if (code == "KeyD") tapKeys(h, m, {ctrlMake, altMake, KeyEvent{83, true, false, -1}}, now);
+    if (code == "KeyM") {
+        if (h.courseMap.shown) {
+            closeCourseMap(h.courseMap);
+        } else {
+            openCourseMap(h.courseMap);
+        }
+    }
     if (code == "F12") pageSavePicture();
     // Esc or any other key: nothing. Closing the tab ends the course; there is no F12 Q.
 }
@@ -210,12 +217,26 @@ int downIndex(const WebHost& h, std::string_view code)
     return -1;
 }
 
+// On the map: a digit goes to that section, Esc takes the map away.
+void mapKey(WebHost& h, Machine& m, std::string_view code)
+{
+    if (code == "Escape") closeCourseMap(h.courseMap);
+    for (int section = 1; section <= 8; ++section) {
+        const std::string digit = std::to_string(section);
+        if (code == "Digit" + digit || code == "Numpad" + digit) chooseSection(h.courseMap, m, section);
+    }
+}
+
 void keyDown(WebHost& h, Machine& m, const PageKey& key, int64_t now)
 {
     giveCommandBreaks(h, m, INT64_MAX); // a new key: the command before it is over
     if (h.hostPrefix && !isModifier(key.code)) {
         h.hostPrefix = false;
         if (!key.repeat) runPageCommand(h, m, key.code, now);
+        return;
+    }
+    if (h.courseMap.shown && key.code != "F12") {
+        if (!key.repeat) mapKey(h, m, key.code);
         return;
     }
     if (key.code == "F12") {
@@ -271,8 +292,9 @@ void keyUp(WebHost& h, Machine& m, const PageKey& key)
     residentKeyEvent(m, released(make));
 }
 
-// Keys held when the page loses the keys would stay down for ever: they are let go.
-void releaseAllKeys(WebHost& h, Machine& m)
+} // namespace
+
+void releasePageKeys(WebHost& h, Machine& m)
 {
     giveCommandBreaks(h, m, INT64_MAX);
     for (size_t i = 0; i < h.downCodes.size(); ++i) {
@@ -286,14 +308,12 @@ void releaseAllKeys(WebHost& h, Machine& m)
     h.hostPrefix = false;
 }
 
-} // namespace
-
 void takePageKeys(WebHost& h, Machine& m, int64_t now)
 {
     if (h.releaseAll) {
         h.releaseAll = false;
         h.keys.clear();
-        releaseAllKeys(h, m);
+        releasePageKeys(h, m);
     }
     while (!h.keys.empty()) {
         const PageKey key = h.keys.front();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/host/course_map.h"
 #include "platform/host/headless.h"
 #include "platform/host/host_hints.h"
 #include "platform/settings.h"
@@ -17,8 +18,8 @@ namespace zeb {
 namespace {
 
 constexpr int64_t nanosPerSecond = 1'000'000'000;
-constexpr HostKeyHint pagePrefixKeys[] = {{"B", "Ctrl+Break"}, {"P", "PrtSc"}, {"D", "Ctrl+Alt+Del"},
-    {"C/N/S", "locks"}, {"F12", "picture"}, {"Esc", "back"}};
+constexpr HostKeyHint pagePrefixKeys[] = {{"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
+    {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12", "picture"}, {"Esc", "back"}};
 constexpr HostKeyHint pageQuitKeys[] = {{"F12", "keys"}};
 
 int64_t frameOf(int64_t nanos)
@@ -119,8 +120,13 @@ void sendStripIfChanged(WebHost& h, const Machine& m)
         left = "{" + std::string(prefixMenuTitle) + "}";
         keys = markup(pagePrefixKeys);
     } else {
+        // Where the learner is ("5 Typing · page 6 of 32"), as the window's strip says it.
+        const std::string place = placeText(m.place);
+        if (!place.empty()) left = "{" + place + "}";
         const HostKeyHint awaited = awaitedKeyHint(m.awaitedKey);
-        if (!awaited.key.empty()) left = "{" + std::string(awaited.key) + "} " + std::string(awaited.what);
+        if (!awaited.key.empty())
+            left += (left.empty() ? "" : "  ") +
+                ("{" + std::string(awaited.key) + "} " + std::string(awaited.what));
         if (!h.noticeText.empty()) {
             std::string notice = h.noticeText;
             std::replace(notice.begin(), notice.end(), '{', '(');
