@@ -92,8 +92,8 @@ void tellQueueFailure(Machine& m, uint64_t number, const QueueOutcome& outcome)
 {
     if (outcome.error != 0) {
         tellOnce(m,
-            "The print queue did not take the printout (" + errorText(outcome.error) +
-                "): " + outcome.problem);
+            "The print queue " + (m.printer.path.empty() ? "" : "\"" + m.printer.path + "\" ") +
+                "did not take the printout (" + errorText(outcome.error) + "): " + outcome.problem);
     }
     settlePrintout(m, number, outcome.error);
 }

@@ -147,12 +147,15 @@ TEST(PrintQueue, TheSameProblemIsToldOnce)
 {
     const FakeQueue queue("cat >/dev/null; exit 1");
     QueueMachine q(queue);
+    ASSERT_TRUE(parsePrinterSetting("lp:office", q.m.printer)); // the notice names the queue
     for (int page = 1; page <= 2; ++page) {
         EXPECT_EQ(printPage(q.m, 3), 0);
         ASSERT_TRUE(settled(q.m));
         EXPECT_EQ(printoutStatus(q.m).fate, PrintoutFate::failed);
     }
-    EXPECT_EQ(q.host.notices.size(), 1u);
+    ASSERT_EQ(q.host.notices.size(), 1u);
+    EXPECT_EQ(q.host.notices[0],
+        "The print queue \"office\" did not take the printout (Device Fault): lp failed with status 1");
     printerLine(q.m, "left over");
     flushPrinter(q.m); // the end of the run: no error to raise, and nothing new to tell
     EXPECT_EQ(q.host.notices.size(), 1u);
