@@ -198,7 +198,20 @@ public: // the shared checks below drive the fixture
             xdotool({"windowfocus", "--sync", window});
             drive();
         }
-        xdotool({"key", "F12", "q"});
+        // F12 Q ends the run. On a loaded machine a window manager may have taken the focus
+        // away, or the keys may be lost on the way: give the window the focus again and ask
+        // again (a lone F12 that did arrive makes the next F12 a picture, the one after a quit).
+        for (int attempt = 0; attempt < 6 && !hostEnded; ++attempt) {
+            if (attempt > 0 && shown) xdotool({"windowfocus", "--sync", window});
+            xdotool({"key", "F12", "q"});
+            waitFor([&] { return hostEnded.load(); }, 5s);
+        }
+        if (!hostEnded) {
+            ADD_FAILURE() << "the window did not take F12 Q";
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
         host.join();
         EXPECT_TRUE(shown);
         if (!available) {
