@@ -231,6 +231,10 @@ struct Machine {
     // The sections the learner has been in, bit s - 1 for section s, in this run and the ones
     // before it (kept with the place): the hosts mark them as the place moves.
     uint8_t visitedSections = 0;
+    // Esc switched the sound (the resident's sound-off byte): how often, and where it stands now.
+    // The hosts say so in their strips.
+    int soundSwitches = 0;
+    bool soundSwitchedOff = false;
     uint64_t generation = 0; // bumped by every visible change; idle polls see none
     uint64_t polledGeneration = 0;
     int idlePolls = 0;

@@ -170,6 +170,9 @@ void residentKeyEvent(Machine& m, const KeyEvent& e)
             return;
         }
         setSharedByte(m, soundOffByte, sharedByte(m, soundOffByte) ? 0 : 1);
+        m.soundSwitchedOff = sharedByte(m, soundOffByte) != 0;
+        ++m.soundSwitches;
+        markChanged(m);
         if (mode == KeyboardMode::typingWithShifts) putKey(m, 0x0100);
         return;
     }

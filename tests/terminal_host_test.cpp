@@ -641,6 +641,25 @@ TEST_F(TerminalInTmux, NoColorDrawsInTheTerminalsOwnColours)
     EXPECT_NE(colourParametersIn(capture(true)), std::vector<int>{});
 }
 
+// Esc switches the sound: the status line says which way, for a while, then shows what it
+// showed before.
+TEST_F(TerminalInTmux, EscSaysTheSoundWentOffOrOn)
+{
+    PaneRun run{{"COLORTERM=truecolor"}, {}};
+    run.statusLine = true;
+    startCourse(run);
+    if (HasFatalFailure()) return;
+    const auto shows = [&](const std::string& text, std::chrono::seconds within) {
+        return waitFor([&] { return capture(false).find(text) != std::string::npos; }, within);
+    };
+    tmux({"send-keys", "-t", "zeb", "Escape"});
+    EXPECT_TRUE(shows("Sound off (Esc turns it on)", 5s)) << capture(false);
+    tmux({"send-keys", "-t", "zeb", "Escape"});
+    EXPECT_TRUE(shows("Sound on (Esc turns it off)", 5s)) << capture(false);
+    EXPECT_TRUE(waitFor([&] { return capture(false).find("Sound on") == std::string::npos; }, 10s))
+        << "the notice stays: " << capture(false);
+}
+
 // --trace in the terminal, as in the window: the pages it shows, while the run goes on.
 TEST_F(TerminalInTmux, TheTraceNamesThePagesShown)
 {

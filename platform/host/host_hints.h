@@ -4,6 +4,7 @@
 // window's status strip, the terminal's status line).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,36 @@ constexpr HostKeyHint awaitedKeyHint(AwaitedKey key)
     case AwaitedKey::none: break;
     }
     return {};
+}
+
+// What the strip says for a while when Esc has switched the sound; the notice it had before
+// comes back after it.
+constexpr std::string_view soundNotice(bool off)
+{
+    return off ? "Sound off (Esc turns it on)" : "Sound on (Esc turns it off)";
+}
+constexpr int64_t soundNoticeNanos = 4'000'000'000;
+
+struct SoundNoticeState {
+    int switchesShown = 0; // the machine's soundSwitches as the strip last said them
+    int64_t endsNanos = -1; // the sound's notice is up until then
+    std::string before; // the notice it stands in front of
+};
+
+// The notice the strip is to show now, when it changes: the sound's after an Esc, the one before
+// it once its time is over; nothing otherwise. `current`: what the strip shows now.
+inline std::optional<std::string> soundNoticeChange(
+    SoundNoticeState& state, const Machine& m, int64_t now, const std::string& current)
+{
+    if (m.soundSwitches != state.switchesShown) {
+        if (state.endsNanos < 0) state.before = current;
+        state.switchesShown = m.soundSwitches;
+        state.endsNanos = now + soundNoticeNanos;
+        return std::string(soundNotice(m.soundSwitchedOff));
+    }
+    if (state.endsNanos < 0 || now < state.endsNanos) return std::nullopt;
+    state.endsNanos = -1;
+    return std::move(state.before);
 }
 
 // Hints as plain text: "KEY what  KEY what".

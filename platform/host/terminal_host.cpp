@@ -222,6 +222,22 @@ void handleSignals(TerminalHost& h, Machine& m)
 
 namespace {
 
+void showStatusNotice(TerminalHost& h, std::string_view text)
+{
+    h.statusNotice = std::string(text);
+    h.noticeSinceNanos = realtimeNanos(h.clock);
+    h.noticeLineCount = statusNoticeLineCount(text);
+    h.drawnGeneration = ~0ull; // the status line shows it at the next frame
+}
+
+// Esc switched the sound: the status line says so for a while (and standard error does not
+// repeat it at the end).
+void showSoundSwitch(TerminalHost& h, const Machine& m, int64_t now)
+{
+    if (const std::optional<std::string> notice = soundNoticeChange(h.soundNotice, m, now, h.statusNotice))
+        showStatusNotice(h, *notice);
+}
+
 // --- The host table ---------------------------------------------------------------------------
 
 void terminalPoll(void* self, Machine& m, int idlePolls)
@@ -238,6 +254,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     holdForCourseMap(h, m);
     now = realtimeNanos(h.clock);
     giveDueBreaks(h, m, now);
+    showSoundSwitch(h, m, now);
     driveCourseMap(h.courseMap, m, now);
     const bool speakerChanged = audioPoll(m, h.audio, now);
     if (h.outputBroken) throw RunEnded{128 + SIGHUP};
@@ -250,6 +267,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     wake = std::min(wake, nextBlinkNanos(h, m, now));
     if (!h.dueBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.dueBreaks.front().atNanos));
     if (h.pendingSinceNanos >= 0) wake = std::min(wake, h.pendingSinceNanos + escapeWaitNanos);
+    if (h.soundNotice.endsNanos >= 0) wake = std::min(wake, h.soundNotice.endsNanos);
     if (h.pasteWaitSinceNanos >= 0) wake = std::min(wake, h.pasteWaitSinceNanos + pasteWaitNanos);
     if (h.repaintAtNanos >= 0) wake = std::min(wake, h.repaintAtNanos);
     if (const int64_t change = nextNoticeChangeNanos(now - h.noticeSinceNanos, h.noticeLineCount);
@@ -280,11 +298,8 @@ void terminalTrace(void* self, std::string_view kind, std::string_view arguments
 void terminalNotice(void* self, std::string_view text)
 {
     auto& h = *static_cast<TerminalHost*>(self);
-    h.statusNotice = std::string(text);
-    h.noticeSinceNanos = realtimeNanos(h.clock);
-    h.noticeLineCount = statusNoticeLineCount(text);
+    showStatusNotice(h, text);
     h.notices.emplace_back(text);
-    h.drawnGeneration = ~0ull; // the status line shows it at the next frame
 }
 
 void wakeFromAudio(void*)

@@ -16,6 +16,7 @@
 
 #include "platform/host/audio.h"
 #include "platform/host/course_map.h"
+#include "platform/host/host_hints.h"
 #include "platform/host/realtime.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_output.h"
@@ -86,6 +87,7 @@ struct TerminalHost {
     int wakePipe[2] = {-1, -1}; // the audio thread and the signal handlers wake the wait
     CourseMap courseMap; // F12 M
     std::string statusNotice;
+    SoundNoticeState soundNotice; // Esc's notice, for a while
     int64_t noticeSinceNanos = 0; // when it came: it may have the status line to itself a while
     size_t noticeLineCount = 0; // the lines it takes alone
     int drawnNoticeLine = -1;

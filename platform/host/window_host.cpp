@@ -105,6 +105,9 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     holdForCourseMap(h, m);
     now = realtimeNanos(h.clock);
     driveCourseMap(h.courseMap, m, now);
+    // Esc switched the sound: the strip says so for a while (standard error does not).
+    if (const std::optional<std::string> notice = soundNoticeChange(h.soundNotice, m, now, h.noticeText))
+        setNotice(h, *notice);
     drawIfDue(h, m, now, idle);
     if (!idle) return;
     // The course only spins: sleep until something it could see may have changed.
@@ -112,6 +115,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     wake = std::min(wake, nextFrameNanos(h, m, now));
     if (h.pending.active) wake = std::min(wake, h.pending.deadlineNanos);
     if (!h.commandBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.commandBreaksNanos));
+    if (h.soundNotice.endsNanos >= 0) wake = std::min(wake, h.soundNotice.endsNanos);
     const int millis = waitMillis(now, wake, longestWaitMillis);
     if (millis <= 0) return;
     SDL_Event event;

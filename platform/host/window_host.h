@@ -15,6 +15,7 @@
 #include "audio.h"
 #include "course_map.h"
 #include "font.h"
+#include "host_hints.h"
 #include "options.h"
 #include "platform/resident.h"
 #include "realtime.h"
@@ -106,6 +107,7 @@ struct WindowHost {
     bool screenCovered = false; // full screen of our own making (no window manager)
     SDL_Rect windowedPlace{}; // ... and the window's place and size before it
     std::string noticeText;
+    SoundNoticeState soundNotice; // Esc's notice, for a while
     int64_t noticeSinceNanos = 0; // when it came: it may have the strip to itself a while
     size_t noticeLineCount = 0; // the lines it takes alone
 
