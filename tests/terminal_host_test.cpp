@@ -1,8 +1,9 @@
 // The terminal host with real terminals: in tmux (legacy input) the screen read back with
 // capture-pane matches the machine's screen, colours included, in the three colour modes;
 // legacy keys reach the course; a resize shows the notice and redraws; every way out gives the
-// terminal back. In kitty under Xvfb, driven by xdotool, a Shift press and release and a Caps
-// Lock press arrive as make and break events. The program is started without a shell where it
+// terminal back; Caps Lock and Num Lock through F12, a paste, NO_COLOR and Esc's notice. In
+// kitty under Xvfb, driven by xdotool, the two Shift keys apart, the lock keys and the letters'
+// case arrive as make and break events. The program is started without a shell where it
 // can be; where a shell runs it (to read the terminal's mode before and after), the program
 // and its arguments are passed as the shell's positional parameters, never pasted into the
 // script. Tests whose programs are missing are skipped.
@@ -971,7 +972,7 @@ TEST_F(TerminalInTmux, ASlowPrintQueueNeverHoldsTheCourse)
     EXPECT_EQ(readFile(queue.received), "10 CLS\r\n20 LOCATE 6,14\r\n30 PRINT TIME$\r\n40 GOTO 20\r\n");
 }
 
-TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
+TEST(TerminalInKitty, ShiftsApartAndCapsLockAndNumLockAsTheMachinesKeyboardGivesThem)
 {
     for (const char* program : {"kitty", "Xvfb", "xdotool"}) {
         if (!onPath(program)) GTEST_SKIP() << program << " is not installed";
@@ -1030,13 +1031,26 @@ TEST(TerminalInKitty, ShiftAndCapsLockArriveAsMakeAndBreak)
                << drawn.substr(0, drawn.find('\n'));
     }
     runProgram({"timeout", "10", "env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window});
-    runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "shift"});
-    runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "Caps_Lock"});
-    const bool arrived = waitFor([&] { return readFile(keyLog).find("break 58") != std::string::npos; }, 30s);
+    // The left and the right Shift apart; the real Caps Lock (the desktop's and the machine's
+    // together) and F12 C (the machine's alone), each giving a capital without Shift and a small
+    // letter with it; the keypad's 4 for the machine's Num Lock, whatever text kitty gives it.
+    // (The right Shift and the keypad's 4 by their key codes: by name, xdotool would press the left
+    // Shift or Num Lock around them.)
+    for (const char* keys : {"shift", "62", "Caps_Lock", "a", "shift+a", "Caps_Lock", "F12", "c", "a",
+             "shift+a", "F12", "n", "83"}) {
+        runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "--delay", "60", keys});
+    }
+    const bool arrived = waitFor([&] { return readFile(keyLog).find("make 75") != std::string::npos; }, 30s);
+    waitFor([&] { return readFile(keyLog).find("break 75") != std::string::npos; }, 5s);
     const std::string log = readFile(keyLog);
     cleanUp();
     ASSERT_TRUE(arrived) << "key log:\n" << log;
-    EXPECT_EQ(log, "make 42\nbreak 42\nmake 58\nbreak 58\n");
+    EXPECT_EQ(log,
+        "make 42\nbreak 42\nmake 54\nbreak 54\n" // left Shift, right Shift
+        "make 58\nbreak 58\nmake 30 char 65\nbreak 30\nmake 42\nmake 30 char 97\nbreak 42\nbreak 30\n"
+        "make 58\nbreak 58\n" // the real Caps Lock on and off
+        "make 58\nbreak 58\nmake 30 char 65\nbreak 30\nmake 42\nmake 30 char 97\nbreak 42\nbreak 30\n" // F12 C
+        "make 69\nbreak 69\nmake 75\nbreak 75\n"); // F12 N, keypad 4
 }
 
 } // namespace
