@@ -197,6 +197,9 @@ screen
     EXPECT_TRUE(shows(run, "Format another (Y/N)? n"));
     EXPECT_TRUE(shows(run, "The diskette is formatted"));
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 2u * 3u * 23u); // two passes of three sweeps
+    // DIR B: then answers "File not found", as the page said: no mistake, and its steps stay.
+    EXPECT_FALSE(shows(run, "─ File not found ─"));
+    EXPECT_TRUE(shows(run, "Preparing a new diskette: FORMAT"));
 }
 
 TEST(DosSection, FormatRefusesOtherDrivesAndTakesAPageKeyForTheKey)
@@ -262,6 +265,9 @@ screen
     EXPECT_TRUE(shows(run, "Copy complete"));
     EXPECT_TRUE(shows(run, "DISKCOPY has finished"));
     EXPECT_TRUE(shows(run, "       3  File(s)  4412  bytes free"));
+    // DIR B: is one of the page's steps: they stay under the list.
+    EXPECT_FALSE(shows(run, "The list of files"));
+    EXPECT_TRUE(shows(run, "Copying a whole diskette: DISKCOPY"));
 }
 
 TEST(DosSection, DateRefusedThenAcceptedSetsTheMachinesCalendar)

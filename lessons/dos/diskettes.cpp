@@ -157,6 +157,17 @@ int listFilesOnPicture(Course& c, const Diskettes& d, std::string_view drive, in
     return count;
 }
 
+namespace {
+
+bool holdsNoFile(const std::string& directory)
+{
+    for (int position = 1; position <= lastSlotPosition; position += slotLength)
+        if (!isFreeSlot(directory, position)) return false;
+    return true;
+}
+
+} // namespace
+
 void dirCommand(Course& c, DosState& dos)
 {
     Machine& m = c.machine;
@@ -191,6 +202,12 @@ void dirCommand(Course& c, DosState& dos)
     if (count == 0) {
         printLine(m, "File not found");
         clearLowerArea(c);
+        // The FORMAT page says that its empty diskette answers so: the answer it foretold is no
+        // mistake, and its steps stay.
+        if (c.engine.page == formatPage && holdsNoFile(directory)) {
+            showFeedbackUnit(c, dos.instructionUnit);
+            return;
+        }
         showFeedbackUnit(c, 74);
         dos.dosErrorShown = 1;
         return;
@@ -199,8 +216,8 @@ void dirCommand(Course& c, DosState& dos)
         "      " + integerItem(count) + " File(s) " + integerItem(freeBytesOf(dos.diskettes, spec.drive)) +
             " bytes free");
     clearLowerArea(c);
-    // On the COPY page the list is one of its steps: the steps stay, with the list in the window.
-    showFeedbackUnit(c, c.engine.page == copyPage ? dos.instructionUnit : listedUnit);
+    // Where DIR is one of the page's steps, the steps stay, with the list in the window.
+    showFeedbackUnit(c, dirIsAStepOf(c.engine.page) ? dos.instructionUnit : listedUnit);
 }
 
 } // namespace zeb

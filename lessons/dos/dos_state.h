@@ -19,6 +19,15 @@ constexpr int dosLastTypingColumn = 52;
 // lastNavCommand right after the section was entered: no command of the resident module.
 constexpr NavCommand sectionEntered = static_cast<NavCommand>(10);
 constexpr int copyPage = 20; // its instruction's steps go COPY, DIR B:, COPY again
+constexpr int diskcopyPage = 21; // DISKCOPY, then DIR B: to see the copy
+constexpr int formatPage = 22; // FORMAT, then DIR B: answers "File not found"
+
+// The pages whose instruction lists DIR B: among its steps: a DIR there leaves the steps on the
+// screen, so that what comes after it is still there to read.
+inline bool dirIsAStepOf(int page)
+{
+    return page == copyPage || page == diskcopyPage || page == formatPage;
+}
 
 // The line editor of the practice: input.inputRow is the window line last written (0: none yet).
 inline InputLineState dosInputLine()
