@@ -13,6 +13,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -108,6 +109,31 @@ def processor_load(base, query, settle, seconds=10, sound=False):
     return renderer, gpu
 
 
+# For comparison: what any page costs this browser for a 720x400 canvas of which one band of 16
+# rows changes 18 times a second (the pace of the flowing text), with nothing else to do.
+BARE_CANVAS_PAGE = """<!doctype html><html><body style="margin:0;background:#000">
+<canvas id=c width=720 height=400 style="width:1140px;height:855px"></canvas><script>
+const c = document.getElementById('c').getContext('2d'), bands = [];
+for (let k = 0; k < 4; k++) {
+  const band = new ImageData(720, 16);
+  for (let i = 0; i < band.data.length; i += 4) { band.data[i] = (k * 60 + i) & 255; band.data[i + 3] = 255; }
+  bands.push(band);
+}
+let n = 0;
+(function tick() { n++; c.putImageData(bands[n % 4], 0, (n * 16) % 384); setTimeout(tick, 55); })();
+</script></body></html>"""
+
+
+def bare_canvas_load(seconds=10):
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "index.html"), "w") as file:
+            file.write(BARE_CANVAS_PAGE)
+        with devtools.serve(folder) as base, devtools.Browser() as browser:
+            browser.open(base)
+            time.sleep(2)
+            return share_of_a_core(browser, "renderer", seconds)
+
+
 def same_screens(base):
     with devtools.Browser() as browser:
         page = load(browser, base, "start=6.16&" + web_test.CLOCK, 0, False)
@@ -138,6 +164,8 @@ def main():
                 renderer, gpu = processor_load(base, query, settle, sound=sound)
                 print(f"{label}, {'with' if sound else 'without'} sound: renderer {renderer:.2f}% of a core "
                       f"(the compositor's process, measured after it: {gpu:.2f}%)")
+        print(f"for comparison, a bare page changing a band of its canvas 18 times a second: renderer "
+              f"{bare_canvas_load():.2f}% of a core")
         same, lateness, count = same_screens(base)
         print(f"DOS practice script: {count} screens, {'the same' if same else 'NOT the same'} as the "
               f"headless host's; page minus headless machine time per screen: {lateness} s")

@@ -23,7 +23,7 @@
   const page = {
     firstDrawMillis: null, // performance.now() of the first drawn screen
     traceLines: [],
-    audio: { context: null, resuming: false, resting: false, scheduled: 0 },
+    audio: { context: null, resuming: false, resting: false, scheduled: 0, playing: new Set() },
     printouts: [],
     scriptResult: null,
     wakeUp: null,
@@ -78,21 +78,22 @@
     element("monitor").style.background = "#" + rgb.toString(16).padStart(6, "0");
   };
 
-  // The text copy follows the screen at most ten times a second (its last state always): laying
-  // out 2000 characters again for every frame of an animation would cost more than the frame.
-  const textInterval = 100;
+  // The text copy follows the screen once it has been still for a tenth of a second, and at least
+  // once a second while it moves: laying out its 2000 characters again for every frame of an
+  // animation would cost more than drawing the frame, and a screen reader gains nothing by it.
+  const textSettle = 100, textLongest = 1000;
   let pendingText = null, textTimer = null, textShownAt = -Infinity;
   function showText() {
+    if (textTimer !== null) clearTimeout(textTimer);
     textTimer = null;
     textShownAt = performance.now();
-    element("screen-text").textContent = pendingText;
+    element("screen-text").firstChild.data = pendingText;
   }
   page.setScreenText = function (text) {
     pendingText = text;
-    if (textTimer !== null) return;
-    const due = textShownAt + textInterval - performance.now();
-    if (due <= 0) showText();
-    else textTimer = setTimeout(showText, due);
+    if (performance.now() - textShownAt >= textLongest) return showText();
+    if (textTimer !== null) clearTimeout(textTimer);
+    textTimer = setTimeout(showText, textSettle);
   };
 
   // Strip markup: "{KEY} what", the key names between braces.
@@ -240,7 +241,9 @@
 
   page.audioStart = function () {
     const context = page.audio.context;
-    return context && context.state !== "closed" ? context.sampleRate : 0;
+    if (!context || context.state === "closed") return 0;
+    if (page.audio.resting) page.audioRest(false); // a course started afresh starts it awake
+    return context.sampleRate;
   };
   page.audioFrame = function () {
     const context = page.audio.context;
@@ -273,9 +276,15 @@
     node.buffer = buffer;
     node.connect(context.destination);
     node.start(atFrame / context.sampleRate);
+    node.onended = () => page.audio.playing.delete(node);
+    page.audio.playing.add(node);
     page.audio.scheduled += 1;
   };
-  page.audioStop = function () {};
+  // The course started afresh (or stopped): what it had still to play goes.
+  page.audioStop = function () {
+    for (const node of page.audio.playing) node.stop();
+    page.audio.playing.clear();
+  };
 
   // --- the printer ----------------------------------------------------------------------------
 

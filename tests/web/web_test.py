@@ -167,6 +167,18 @@ def test_a_gesture_starts_the_sound(browser, base):
     assert trace_shows(page, " tone "), "tones in the trace"
 
 
+def test_sound_rests_on_a_quiet_page_and_comes_back(browser, base):
+    page = open_page(browser, base, "start=3.1")
+    page.click(300, 300)
+    page.wait_for("zebPage.audio.context && zebPage.audio.context.state === 'running'", 10)
+    page.wait_for("zebPage.audio.context.state === 'suspended' && zebPage.audio.resting", 10,
+                  "the audio resting on a quiet page")
+    # The course afresh at the title, whose tunes play at once: the audio wakes for them.
+    page.evaluate("Module._zebPageRestart(0, 1), zebPage.wakeUp && zebPage.wakeUp(), true")
+    page.wait_for("zebPage.audio.scheduled > 0 && zebPage.audio.context.state === 'running'", 20,
+                  "the title's tones played")
+
+
 def test_a_printout_comes_to_the_panel(browser, base):
     page = open_page(browser, base, "start=4.9")
     page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' mode 5'))", 60, "the page waiting for the copy")

@@ -114,7 +114,6 @@ void pumpPageSound(WebHost& h, Machine& m, int64_t now)
         h.audioRenderedFrames += chunkFrames;
         if (at < clockFrame || chunkIsSilent(h.audioChunk)) continue;
         pageAudioPlay(h.audioChunk.data(), chunkFrames, static_cast<double>(at));
-        ++h.chunksScheduled;
     }
 }
 

@@ -1,10 +1,11 @@
 // The web page's host: the course compiled to WebAssembly, its screen in a canvas, its keys from
 // the page's keyboard events, its speaker through Web Audio and its printer in a panel of the page.
-// The files: web_host.cpp (the poll, the clock, the trace and the notices), web_keys.cpp (key
-// codes to make and break codes, the F12 commands), web_screen.cpp (the canvas, the text copy and
-// the strip), web_audio.cpp (the audio device of the page), web_options.cpp (the address's
-// options), web_script.cpp (scripts played on the machine's clock) and web_main.cpp (the run and
-// its restarts). The page's side is in web/page.js; the two talk through web_page.h.
+// The files: web_host.cpp (the poll, the clock, the trace, the notices and the course map),
+// web_keys.cpp (key codes to make and break codes, the F12 commands), web_screen.cpp (the canvas,
+// the text copy and the strip), web_audio.cpp (the audio device of the page), web_options.cpp
+// (the address's options), web_script.cpp (scripts played on the machine's clock),
+// web_print_queue.cpp (no print queue in a page) and web_main.cpp (the run and its restarts).
+// The page's side is in web/page.js; the two talk through web_page.h.
 #pragma once
 
 #include <array>
@@ -96,7 +97,6 @@ struct WebHost {
     int64_t audioStartFrame = 0; // the audio clock's frame of the timeline's first sample
     int64_t audioRenderedFrames = 0;
     std::vector<float> audioChunk;
-    uint64_t chunksScheduled = 0;
     int64_t audioQuietSinceNanos = -1; // the speaker has been quiet since then (-1: it sounds)
     bool audioResting = false; // the page's audio rests meanwhile
 

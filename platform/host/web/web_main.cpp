@@ -27,12 +27,14 @@ int main(int argc, char** argv)
     options.dataDirectory = pageDataFolder;
     options.printer = "none"; // the page's printer is the host's own, set below
     zeb::PageScript script;
+    bool soundWanted = false; // the page has had its gesture: a course started afresh sounds at once
     for (;;) {
         zeb::Machine machine;
         zeb::WebHost host;
         host.options = options;
         host.script = std::move(script);
         host.script.active = !host.script.steps.empty();
+        host.soundWanted = soundWanted;
         zeb::attachWebHost(machine, host);
         const zeb::CourseHook usePagePrinter = [&](zeb::Course&) {
             machine.printer.kind = zeb::PrinterKind::host;
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
             pageEnded(status, message.c_str());
             return status;
         }
+        soundWanted = host.soundWanted;
         options.startSection = host.restartSection;
         options.startPage = host.restartPage;
         // A script asked for now starts with the course; one already playing is not played again.
