@@ -13,6 +13,9 @@
 namespace zeb {
 
 constexpr int64_t heldKeysLongestWaitNanos = 500'000'000;
+// Pasted text goes in a key at a time as the course asks for keys (keyBuffer.askedWhileEmpty);
+// a course that takes none for this long gets the rest at once, as typed keys.
+constexpr int64_t pastedKeysWaitNanos = 2'000'000'000;
 
 inline bool keyBufferEmpty(const Machine& m)
 {

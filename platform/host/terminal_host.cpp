@@ -268,7 +268,7 @@ void terminalPoll(void* self, Machine& m, int idlePolls)
     if (!h.dueBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.dueBreaks.front().atNanos));
     if (h.pendingSinceNanos >= 0) wake = std::min(wake, h.pendingSinceNanos + escapeWaitNanos);
     if (h.soundNotice.endsNanos >= 0) wake = std::min(wake, h.soundNotice.endsNanos);
-    if (h.pasteWaitSinceNanos >= 0) wake = std::min(wake, h.pasteWaitSinceNanos + pasteWaitNanos);
+    if (h.pasteWaitSinceNanos >= 0) wake = std::min(wake, h.pasteWaitSinceNanos + pastedKeysWaitNanos);
     if (h.repaintAtNanos >= 0) wake = std::min(wake, h.repaintAtNanos);
     if (const int64_t change = nextNoticeChangeNanos(now - h.noticeSinceNanos, h.noticeLineCount);
         change >= 0)

@@ -29,8 +29,6 @@ constexpr int64_t nanosPerMilli = 1'000'000;
 constexpr int64_t strokeHoldNanos = 30 * nanosPerMilli;
 // An ESC alone for this long is the Esc key, not the start of a sequence.
 constexpr int64_t escapeWaitNanos = 50 * nanosPerMilli;
-// Pasted text waits this long for a course that takes no keys, then goes in as typed keys.
-constexpr int64_t pasteWaitNanos = 2000 * nanosPerMilli;
 // While the course is busy, the terminal is read at most this often.
 constexpr int64_t inputCheckNanos = 1 * nanosPerMilli;
 constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;

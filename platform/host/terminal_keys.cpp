@@ -41,7 +41,7 @@ void handleKey(TerminalHost& h, Machine& m, const InputItem& item, int64_t now)
 // The machine's buffer holds 15 keys and loses what comes beyond them, and a lesson empties it
 // of typed-ahead keys before it reads a line: pasted text goes in a key at a time, each when the
 // course has looked for a key and found the buffer empty, so that none of it is lost. A course
-// that takes no keys for pasteWaitNanos gets the rest as typed keys, its buffer keeping what it
+// that takes no keys for pastedKeysWaitNanos gets the rest as typed keys, its buffer keeping what it
 // holds of them, so that nothing typed after the paste waits for ever.
 void feedPasted(TerminalHost& h, Machine& m, int64_t now)
 {
@@ -51,7 +51,7 @@ void feedPasted(TerminalHost& h, Machine& m, int64_t now)
         const bool make = !item.afterHold && !item.event.release;
         if (make && !(keyBufferEmpty(m) && buffer.askedWhileEmpty)) {
             if (h.pasteWaitSinceNanos < 0) h.pasteWaitSinceNanos = now;
-            if (now - h.pasteWaitSinceNanos < pasteWaitNanos) return;
+            if (now - h.pasteWaitSinceNanos < pastedKeysWaitNanos) return;
             for (const InputItem& rest : h.pasted) handleKey(h, m, rest, now);
             h.pasted.clear();
             break;

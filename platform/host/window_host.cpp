@@ -55,6 +55,9 @@ void handleEvent(WindowHost& h, Machine& m, const SDL_Event& event, int64_t now)
     case SDL_KEYDOWN: handleKeyDown(h, m, event.key, now); break;
     case SDL_KEYUP: handleKeyUp(h, m, event.key); break;
     case SDL_TEXTINPUT: handleText(h, m, event.text.text); break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_MIDDLE) pasteSelection(h);
+        break;
     default: break;
     }
 }
@@ -105,6 +108,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     holdForCourseMap(h, m);
     now = realtimeNanos(h.clock);
     driveCourseMap(h.courseMap, m, now);
+    feedPastedText(h, m, now);
     // Esc switched the sound: the strip says so for a while (standard error does not).
     if (const std::optional<std::string> notice = soundNoticeChange(h.soundNotice, m, now, h.noticeText))
         setNotice(h, *notice);
@@ -116,6 +120,7 @@ void windowPoll(void* self, Machine& m, int idlePolls)
     if (h.pending.active) wake = std::min(wake, h.pending.deadlineNanos);
     if (!h.commandBreaks.empty()) wake = std::min(wake, heldKeysWakeNanos(m, now, h.commandBreaksNanos));
     if (h.soundNotice.endsNanos >= 0) wake = std::min(wake, h.soundNotice.endsNanos);
+    if (h.pasteWaitSinceNanos >= 0) wake = std::min(wake, h.pasteWaitSinceNanos + pastedKeysWaitNanos);
     const int millis = waitMillis(now, wake, longestWaitMillis);
     if (millis <= 0) return;
     SDL_Event event;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ struct WindowHost {
     bool fullscreen = false;
     bool screenCovered = false; // full screen of our own making (no window manager)
     SDL_Rect windowedPlace{}; // ... and the window's place and size before it
+    std::deque<uint8_t> pastedText; // code page 437, '\r' for a line's end (window_paste.cpp)
+    int64_t pasteWaitSinceNanos = -1;
     std::string noticeText;
     SoundNoticeState soundNotice; // Esc's notice, for a while
     int64_t noticeSinceNanos = 0; // when it came: it may have the strip to itself a while
@@ -142,6 +145,12 @@ void setFullscreen(WindowHost& h, bool on);
 // window_pictures.cpp: a picture into the pictures folder, of the screen at its own size or of
 // the window as shown.
 void savePicture(WindowHost& h, Machine& m, bool asShown);
+
+// window_paste.cpp: pasted text, given to the machine as the course takes its keys.
+void pasteText(WindowHost& h, std::string_view utf8);
+// The desktop's selection (the middle mouse button).
+void pasteSelection(WindowHost& h);
+void feedPastedText(WindowHost& h, Machine& m, int64_t now);
 
 // window_keys.cpp
 void handleKeyDown(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key, int64_t now);

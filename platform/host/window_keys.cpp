@@ -245,14 +245,8 @@ void handleText(WindowHost& h, Machine& m, const char* utf8)
         h.swallowText = false;
         return;
     }
-    // Text without a key of its own (an input method's result): the characters as they are.
-    for (char32_t c : text) {
-        const std::optional<uint8_t> code = unicodeToCp437(c);
-        if (!code) continue;
-        const KeyEvent e{0, false, false, *code};
-        deliver(h, m, e);
-        deliver(h, m, released(e));
-    }
+    // Text without a key of its own (an input method's result): typed as pasted text is.
+    pasteText(h, utf8);
 }
 
 void handleKeyDown(WindowHost& h, Machine& m, const SDL_KeyboardEvent& key, int64_t now)
