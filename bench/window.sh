@@ -2,16 +2,19 @@
 # The window's cost, from the kernel's own counters, under a virtual X server (Xvfb 1920x1080,
 # no graphics hardware; no sound device named, so the program looks for one as it would):
 #   start    the start to the first frame handed to the display, in ms
-#   cpu      the processor time on page 7.2 (the flowing text) over SECONDS, in % of one core
+#   cpu      the processor time on PAGE (default 7.2, the flowing text) over SECONDS, in % of one
+#            core
 #   peak     the peak resident memory (VmHWM) and the threads at the end of that run
 #   key      PgDn to the first frame after it, median of ten pages of section 1, in ms
-# three runs each. Usage: bench/window.sh [PROGRAM [SECONDS]]  (default build/zebprimer, 20)
+# three runs each, after one start not counted. Usage: bench/window.sh [PROGRAM [SECONDS [PAGE]]]
+# (default build/zebprimer, 20 seconds, page 7.2)
 # Needs Xvfb, xdotool and a C compiler with SDL2's headers (for bench/frame_times.c, which
 # notes the frames' and keys' times and changes nothing else).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/zebprimer}")
 seconds=${2:-20}
+page=${3:-7.2}
 runs=3
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
@@ -43,8 +46,13 @@ await_frame() {
     while ! grep -q frame "$work/frames" 2>/dev/null && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 }
 
+# One start not counted: the server's first client pays for what it sets up once.
+start
+await_frame
+stop
+
 echo "program: $program"
-echo "run  start_ms  cpu_7.2_%  peak_MB  threads  key_ms"
+echo "run  start_ms  cpu_${page}_%  peak_MB  threads  key_ms"
 hz=$(getconf CLK_TCK)
 for run in $(seq $runs); do
     start
@@ -52,7 +60,7 @@ for run in $(seq $runs); do
     startup=$(awk -v s="$(cat "$work/started")" '/^frame/ { printf "%.0f", ($2 - s) * 1000; exit }' "$work/frames")
     stop
 
-    start --start 7.2
+    start --start "$page"
     sleep 3
     t0=$(cpu_ticks)
     sleep "$seconds"
@@ -67,7 +75,7 @@ for run in $(seq $runs); do
     sleep 2
     window=$(xdotool search --onlyvisible --name "ZEB Primer" | head -1)
     xdotool windowfocus --sync "$window"
-    for page in 1 2 3 4 5 6 7 8 9 10; do
+    for turn in 1 2 3 4 5 6 7 8 9 10; do
         xdotool key Next
         sleep 1
     done
