@@ -112,18 +112,16 @@ void prepareSdl()
 void takeOpenedAudio(Machine& m, AudioDevice& device, int64_t nowNanos)
 {
     if (!device.openerDone.load(std::memory_order_acquire)) return;
-    if (device.opener != nullptr) SDL_WaitThread(device.opener, nullptr);
-    device.opener = nullptr;
     device.takeOver = nullptr;
     if (!device.openerOpened) {
+        // The opener may still be stopping SDL's audio: closeAudio waits for it, not the course.
         stopAudioTimeline(device);
-        const QuietStandardError quiet;
-        if (device.subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device.subsystemStarted = false;
         if (!device.openerSettings.noDeviceNotice.empty())
             hostNotice(m, device.openerSettings.noDeviceNotice);
         return;
     }
+    if (device.opener != nullptr) SDL_WaitThread(device.opener, nullptr);
+    device.opener = nullptr;
     startPreparedTimeline(m, device, nowNanos);
     SDL_PauseAudioDevice(device.deviceId, 0);
 }
@@ -134,8 +132,16 @@ int runAudioOpener(void* data)
     auto& device = *static_cast<AudioDevice*>(data);
     prepareAudioTimeline(*device.openerMachine, device.openerSettings, device);
     device.openerOpened = openDevice(device, preparedTimelineSettings(device));
+    const bool stopAudio = !device.openerOpened && device.subsystemStarted;
     device.openerDone.store(true, std::memory_order_release);
     if (device.openerSettings.wake) device.openerSettings.wake(device.openerSettings.wakeContext);
+    if (stopAudio) {
+        // Here, not on the course's thread: a backend may take a while to stop (ALSA's waits
+        // up to 100 ms for its device watcher), and the course's first frame would wait for it.
+        const QuietStandardError quiet;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device.subsystemStarted = false;
+    }
     return 0;
 }
 

@@ -65,7 +65,8 @@ struct AudioDevice {
     Machine* openerMachine = nullptr;
     std::atomic<bool> openerDone{false};
     std::unique_ptr<AudioRenderer> preparedTimeline; // made, not yet started
-    bool openerOpened = false; // the opener's result, read once openerDone
+    bool openerOpened = false; // the opener's result, read once openerDone (after which a failed
+        // opener still stops SDL's audio: only closeAudio waits for it)
     AudioSettings openerSettings{};
     // Set while an opener runs: audioPoll calls it, and it hands the speaker over once it can.
     void (*takeOver)(Machine& m, AudioDevice& device, int64_t nowNanos) = nullptr;
