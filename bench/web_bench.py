@@ -136,9 +136,9 @@ def bare_canvas_load(seconds=10):
 
 def same_screens(base):
     with devtools.Browser() as browser:
-        page = load(browser, base, "start=6.16&" + web_test.CLOCK, 0, False)
+        page = load(browser, base, "start=6.17&" + web_test.CLOCK, 0, False)
         result = page.evaluate(f"zebPage.runScript({json.dumps(web_test.DOS_SCRIPT)})", timeout=120)
-    expected = web_test.parse_screens(web_test.headless_screens("6.16", web_test.DOS_SCRIPT))
+    expected = web_test.parse_screens(web_test.headless_screens("6.17", web_test.DOS_SCRIPT))
     shown = web_test.parse_screens(result["output"])
     same = len(expected) == len(shown) and all(a[1] == b[1] for a, b in zip(expected, shown))
     lateness = [round(b[0] - a[0], 3) for a, b in zip(expected, shown)]

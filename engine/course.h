@@ -17,7 +17,7 @@ namespace zeb {
 
 constexpr int sectionCount = 8;
 // The pages of sections 1..8 (section 8 is the closing page).
-constexpr std::array<int, sectionCount> sectionPageCounts = {2, 8, 10, 9, 32, 23, 14, 1};
+constexpr std::array<int, sectionCount> sectionPageCounts = {2, 8, 10, 9, 32, 24, 14, 1};
 static_assert(
     [] {
         for (int s = 0; s < sectionCount; ++s) {

@@ -20,7 +20,7 @@ constexpr std::array<SectionOutline, 8> courseOutline = {{
     {10, "The special keys", "Special keys"},
     {9, "The printer", "Printer"},
     {32, "Typing on the keyboard", "Typing"},
-    {23, "DOS", "DOS"},
+    {24, "DOS", "DOS"},
     {14, "Programs and BASIC", "BASIC"},
     {1, "The end", "The end"},
 }};

@@ -265,9 +265,9 @@ TEST(BasicSection, TheClockShowsTheTimeTheDosPracticeSet)
 {
     Options options = test::headlessOptions();
     options.startSection = 6;
-    options.startPage = 17;
+    options.startPage = 18;
     std::string script = "until Enter new time: within 10\ntype 11:30\npress Enter\nwait 1\n";
-    for (int page = 18; page <= 23 + 4; ++page) script += "press PgDn\nwait 0.5\n"; // to page 5 of 7
+    for (int page = 19; page <= 24 + 4; ++page) script += "press PgDn\nwait 0.5\n"; // to page 5 of 7
     script += "type BASIC\npress Enter\nwait 0.5\n";
     for (int page = 6; page < 11; ++page) script += "press PgDn\nwait 0.5\n";
     script += "press F2\nwait 5\nexpect 20 20 11:30:\nexpect 1 4 ┌─ The clock is running\n";

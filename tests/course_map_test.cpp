@@ -62,7 +62,7 @@ TEST(CoursePlace, TheStatusLineNamesTheSectionAndThePageOfEach)
         {3, 9, "3 Special keys \u00B7 page 9 of 10"},
         {4, 3, "4 Printer \u00B7 page 3 of 9"},
         {5, 6, "5 Typing \u00B7 page 6 of 32"},
-        {6, 15, "6 DOS \u00B7 page 15 of 23"},
+        {6, 15, "6 DOS \u00B7 page 15 of 24"},
         {7, 14, "7 BASIC \u00B7 page 14 of 14"},
         {8, 1, "8 The end \u00B7 page 1 of 1"},
     };
@@ -95,7 +95,7 @@ TEST(CourseMapPicture, SectionsPagesThePlaceAndTheVisitedMarks)
         "║  3  The special keys           10 pages               ",
         "║  4  The printer                 9 pages               ",
         "║  5  Typing on the keyboard     32 pages  you are here, page 6  ║",
-        "║  6  DOS                        23 pages               ",
+        "║  6  DOS                        24 pages               ",
         "║  7  Programs and BASIC         14 pages               ",
         "║  8  The end                     1 page                ",
     };

@@ -88,6 +88,10 @@ TEST(DosDiskettes, PatternsSelectTheFilesDirLists)
         {"FRIENDSHIP", {}},                         // cut to FRIENDSH
         {"F**", {}},
         {"B:", {}},                                 // drive B starts empty
+        // The wildcards page's examples (DIR *.1, F* and *.* above), as it says they list.
+        {"UFOS.?", {ufos1, ufos2}},
+        {"????.?", {ufos1, ufos2}},                 // FRIENDS has more than 4 letters
+        {"F*S", {}},                                // * comes last: the S is no help
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(listed(c.word), c.names) << c.word;

@@ -52,7 +52,7 @@ until A>
 
 TEST(DosSection, DirListsTheDrivesAndThePatterns)
 {
-    const HeadlessResult run = test::runAndKeep("dos_dir", dosPage(16), std::string(throughRestart) + R"(
+    const HeadlessResult run = test::runAndKeep("dos_dir", dosPage(17), std::string(throughRestart) + R"(
 type dir
 press Enter
 wait 0.5
@@ -91,7 +91,7 @@ screen
 
 TEST(DosSection, CopyFriendsToDriveB)
 {
-    const HeadlessResult run = test::runAndKeep("dos_copy_friends", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_friends", dosPage(21), R"(
 wait 0.5
 screen
 type COPY FRIENDS B:
@@ -121,7 +121,7 @@ screen
 
 TEST(DosSection, CopyIntoItsOwnDriveStopsAfterThree)
 {
-    const HeadlessResult run = test::runAndKeep("dos_copy_onto_itself", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_onto_itself", dosPage(21), R"(
 wait 0.5
 type COPY *.* A:*.X
 press Enter
@@ -142,7 +142,7 @@ screen
 
 TEST(DosSection, CopiesUntilTheDisketteIsFull)
 {
-    const HeadlessResult run = test::runAndKeep("dos_copy_full", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_full", dosPage(21), R"(
 wait 0.5
 type COPY *.* B:
 press Enter
@@ -166,7 +166,7 @@ screen
 
 TEST(DosSection, FormatDriveBTwiceThenNo)
 {
-    const HeadlessResult run = test::runAndKeep("dos_format", dosPage(22), R"(
+    const HeadlessResult run = test::runAndKeep("dos_format", dosPage(23), R"(
 wait 0.5
 type FORMAT B:
 press Enter
@@ -204,7 +204,7 @@ screen
 
 TEST(DosSection, FormatRefusesOtherDrivesAndTakesAPageKeyForTheKey)
 {
-    const HeadlessResult run = runHeadlessScript(dosPage(22), R"(
+    const HeadlessResult run = runHeadlessScript(dosPage(23), R"(
 wait 0.5
 type FORMAT
 press Enter
@@ -231,14 +231,14 @@ screen
     // The page key at "strike any key" lets the formatting run to its end; the question then
     // returns at once and the page key takes the learner on, without the closing explanation.
     EXPECT_EQ(count(run.trace, " tone 37 1\n"), 3u * 23u);
-    EXPECT_NE(run.trace.find(" page 6 23\n"), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 24\n"), std::string::npos);
     EXPECT_FALSE(shows(run, "The diskette is formatted"));
     EXPECT_TRUE(shows(run, "Format another (Y/N)?"));
 }
 
 TEST(DosSection, DiskcopyReplacesWhatDriveBHeld)
 {
-    const HeadlessResult run = test::runAndKeep("dos_diskcopy", dosPage(21), R"(
+    const HeadlessResult run = test::runAndKeep("dos_diskcopy", dosPage(22), R"(
 wait 0.5
 type COPY FRIENDS B:X
 press Enter
@@ -272,7 +272,7 @@ screen
 
 TEST(DosSection, DateRefusedThenAcceptedSetsTheMachinesCalendar)
 {
-    const HeadlessResult run = test::runAndKeep("dos_date", dosPage(16), R"(
+    const HeadlessResult run = test::runAndKeep("dos_date", dosPage(17), R"(
 until Enter new date:
 type 13-45-85
 press Enter
@@ -295,12 +295,12 @@ screen
     EXPECT_TRUE(shows(run, "─ Invalid date ─"));
     EXPECT_TRUE(shows(run, "Current date is 02-29-1984")); // the machine's calendar moved
     EXPECT_NE(run.trace.find(" date 02-29-1984\n"), std::string::npos);
-    EXPECT_NE(run.trace.find(" page 6 19\n"), std::string::npos); // DATE moved on by itself
+    EXPECT_NE(run.trace.find(" page 6 20\n"), std::string::npos); // DATE moved on by itself
 }
 
 TEST(DosSection, TimeOnAPracticePagePutsTheDiskettesBack)
 {
-    const HeadlessResult run = test::runAndKeep("dos_time", dosPage(20), R"(
+    const HeadlessResult run = test::runAndKeep("dos_time", dosPage(21), R"(
 wait 0.5
 type COPY FRIENDS B:
 press Enter
@@ -325,14 +325,14 @@ screen
     EXPECT_TRUE(shows(run, "Invalid time"));
     EXPECT_TRUE(shows(run, "─ Invalid time ─"));
     EXPECT_NE(run.trace.find(" time 14:05:00\n"), std::string::npos);
-    EXPECT_NE(run.trace.find(" page 6 21\n"), std::string::npos);
-    EXPECT_TRUE(shows(run, "DISKCOPY A: B:")); // page 21's instruction
+    EXPECT_NE(run.trace.find(" page 6 22\n"), std::string::npos);
+    EXPECT_TRUE(shows(run, "DISKCOPY A: B:")); // page 22's instruction
     EXPECT_TRUE(shows(run, "─ File not found ─")); // B is empty again
 }
 
 TEST(DosSection, CtrlAltDelRestartsDelAloneDoesNot)
 {
-    const HeadlessResult run = test::runAndKeep("dos_restart", dosPage(15), R"(
+    const HeadlessResult run = test::runAndKeep("dos_restart", dosPage(16), R"(
 wait 0.5
 screen
 press Del
@@ -343,14 +343,14 @@ press Ctrl+Alt+Del
 wait 0.5
 screen
 )");
-    EXPECT_NE(run.trace.find(" page 6 16\n"), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 17\n"), std::string::npos);
     EXPECT_EQ(run.trace.find(" tone 75 1\n"), std::string::npos); // no next-page click
     EXPECT_TRUE(shows(run, "Enter new date:"));
 }
 
 TEST(DosSection, TheFirstPageKeyTakesAnErrorAway)
 {
-    const HeadlessResult run = test::runAndKeep("dos_error_away", dosPage(19), R"(
+    const HeadlessResult run = test::runAndKeep("dos_error_away", dosPage(20), R"(
 wait 0.5
 type XYZ
 press Enter
@@ -365,12 +365,12 @@ screen
 )");
     EXPECT_TRUE(shows(run, "▐ Bad command or file name"));
     EXPECT_TRUE(shows(run, "─ Bad command or file name ─"));
-    EXPECT_EQ(count(run.trace, " page 6 20\n"), 1u);
-    // The first PgDn leaves the learner on page 19 with its instruction shown again.
+    EXPECT_EQ(count(run.trace, " page 6 21\n"), 1u);
+    // The first PgDn leaves the learner on page 20 with its instruction shown again.
     const size_t firstKey = run.trace.find(" cmd 1\n");
     const size_t secondKey = run.trace.find(" cmd 1\n", firstKey + 1);
     ASSERT_NE(secondKey, std::string::npos);
-    EXPECT_GT(run.trace.find(" page 6 20\n"), secondKey);
+    EXPECT_GT(run.trace.find(" page 6 21\n"), secondKey);
     EXPECT_EQ(count(run.screens, "DIR for another drive"), 1u); // on the second screen
 }
 
@@ -379,7 +379,7 @@ screen
 // date's answer is typed with the same keys.
 TEST(DosSection, TheLineKeysOfDos)
 {
-    const HeadlessResult run = test::runAndKeep("dos_line_keys", dosPage(16), R"(
+    const HeadlessResult run = test::runAndKeep("dos_line_keys", dosPage(17), R"(
 until Enter new date:
 type 3-1
 press Esc
@@ -420,7 +420,7 @@ screen
 // first PgDn goes on; on another page than the COPY page, a copy ends with the way on.
 TEST(DosSection, ACommandThatWorksAfterAMistakeLetsPgDnGoOn)
 {
-    const HeadlessResult run = runHeadlessScript(dosPage(21), R"(
+    const HeadlessResult run = runHeadlessScript(dosPage(22), R"(
 wait 0.5
 type XYZ
 press Enter
@@ -434,12 +434,12 @@ press PgDn
 wait 0.5
 )");
     ASSERT_EQ(run.status, 0) << run.errors << run.screens;
-    EXPECT_NE(run.trace.find(" page 6 22\n"), std::string::npos) << run.trace;
+    EXPECT_NE(run.trace.find(" page 6 23\n"), std::string::npos) << run.trace;
 }
 
 TEST(DosSection, PageEighteenAfterAMistakeGoesOnWithoutARestart)
 {
-    const HeadlessResult run = runHeadlessScript(dosPage(16), std::string(throughRestart) + R"(
+    const HeadlessResult run = runHeadlessScript(dosPage(17), std::string(throughRestart) + R"(
 type XYZ
 press Enter
 wait 0.5
@@ -467,8 +467,8 @@ wait 0.5
     EXPECT_EQ(lineAfter(afterKey, "Bad command or file name").rfind("          ▐ A>", 0), 0u);
     EXPECT_NE(afterKey.find("Your first command: DIR"), std::string::npos);
     EXPECT_TRUE(shows(run, "Directory of A:\\"));
-    EXPECT_EQ(count(run.trace, " page 6 18\n"), 1u);
-    EXPECT_EQ(count(run.trace, " page 6 19\n"), 1u); // the second PgDn goes on
+    EXPECT_EQ(count(run.trace, " page 6 19\n"), 1u);
+    EXPECT_EQ(count(run.trace, " page 6 20\n"), 1u); // the second PgDn goes on
 }
 
 TEST(DosSection, StartingOnTheTimeOrBannerPageDrawsTheDosScreen)
@@ -477,7 +477,7 @@ TEST(DosSection, StartingOnTheTimeOrBannerPageDrawsTheDosScreen)
         int page;
         const char* firstLine; // what the window's first line shows
     };
-    for (const Case& c : {Case{17, "Current time is "}, Case{18, "The ZEB Quillon DOS"}}) {
+    for (const Case& c : {Case{18, "Current time is "}, Case{19, "The ZEB Quillon DOS"}}) {
         const std::string script = std::string("wait 0.5\nexpect 1 13 ") + c.firstLine +
             "\nexpect 3 58 screen as DOS uses\nexpect 9 31 ZEB\nattrs 1\n";
         const HeadlessResult run = runHeadlessScript(dosPage(c.page), script);
@@ -490,7 +490,7 @@ TEST(DosSection, StartingOnTheTimeOrBannerPageDrawsTheDosScreen)
 
 TEST(DosSection, ComingBackOntoTheLastPageStartsTheWindowAfresh)
 {
-    const HeadlessResult run = test::runAndKeep("dos_return", dosPage(23), R"(
+    const HeadlessResult run = test::runAndKeep("dos_return", dosPage(24), R"(
 wait 0.5
 type DIR
 press Enter
@@ -504,13 +504,13 @@ screen
 expect 1 13 A>
 )");
     EXPECT_NE(run.trace.find(" page 7 1\n"), std::string::npos);
-    EXPECT_NE(run.trace.find(" page 6 23\n", run.trace.find(" page 7 1\n")), std::string::npos);
+    EXPECT_NE(run.trace.find(" page 6 24\n", run.trace.find(" page 7 1\n")), std::string::npos);
     EXPECT_TRUE(shows(run, "The date and the time"));
 }
 
 TEST(DosSection, MonochromeCopyUsesOnlyMonochromeColours)
 {
-    const HeadlessResult run = test::runAndKeep("dos_copy_mono", dosPage(20, DisplayKind::monochrome80), R"(
+    const HeadlessResult run = test::runAndKeep("dos_copy_mono", dosPage(21, DisplayKind::monochrome80), R"(
 wait 0.5
 type COPY UFOS.1 B:
 press Enter
@@ -558,16 +558,16 @@ TEST(DosSection, TheSlideOfPageEightClicksTwiceAStepAndGivesWayToAPageKey)
 TEST(DosSection, APageTheSwitchDoesNotNameStopsTheCourseAndNamesIt)
 {
     DosState dos;
-    const HeadlessResult run = test::runScriptedCourse(dosPage(23), "wait 1\n", [&dos](Course& course) {
+    const HeadlessResult run = test::runScriptedCourse(dosPage(24), "wait 1\n", [&dos](Course& course) {
         course.sectionHandlers[6] = [&dos](Course& c) {
             selectSectionTexts(c);
             loadSectionTables(c);
-            c.engine.page = 24;
+            c.engine.page = 25;
             runDosPage(c, dos);
         };
     });
     EXPECT_EQ(run.status, fatalStopStatus) << run.errors;
-    EXPECT_NE(run.errors.find("section 6 has no page 24"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("section 6 has no page 25"), std::string::npos) << run.errors;
     EXPECT_NE(run.trace.find(" fatal"), std::string::npos);
 }
 

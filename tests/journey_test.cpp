@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Sections, LeavingMidway,
         // The typing practice with its music playing in the background.
         LeavingCase{"typingWithMusic", 5, 30, "wait 60\npress F6\nwait 3\npress Alt+PgDn\nwait 3\n", 6},
         // The restart page waits for Ctrl+Alt+Del; the practice line has its own keyboard mode.
-        LeavingCase{"dosRestartAwaited", 6, 15, "wait 3\npress Alt+PgDn\nwait 3\n", 7},
-        LeavingCase{"dosPractice", 6, 19, "wait 3\ntype DIR\nwait 1\npress Alt+PgDn\nwait 3\n", 7},
+        LeavingCase{"dosRestartAwaited", 6, 16, "wait 3\npress Alt+PgDn\nwait 3\n", 7},
+        LeavingCase{"dosPractice", 6, 20, "wait 3\ntype DIR\nwait 1\npress Alt+PgDn\nwait 3\n", 7},
         // The clock program runs with the function-key labels on until Ctrl+Break.
         LeavingCase{"basicClockRunning", 7, 9,
             "wait 0.5\ntype 40 GOTO 20\npress Enter\nwait 0.2\npress PgDn\nwait 0.5\npress PgDn\nwait 0.5\n"

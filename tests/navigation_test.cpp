@@ -11,7 +11,7 @@ namespace {
 EngineState startValues()
 {
     EngineState e;
-    e.sectionPages = {2, 8, 10, 9, 32, 23, 14};
+    e.sectionPages = {2, 8, 10, 9, 32, 24, 14};
     return e;
 }
 

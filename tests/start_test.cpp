@@ -83,12 +83,12 @@ TEST_F(StartTest, PagesOutsideTheirSectionAreRefusedWithStatusTwo)
     };
     const Case cases[] = {
         {"1.3", "--start 1.3: section 1 has pages 1 to 2"},
-        {"6.24", "--start 6.24: section 6 has pages 1 to 23"},
+        {"6.25", "--start 6.25: section 6 has pages 1 to 24"},
         {"8.2", "--start 8.2: section 8 has page 1 only"},
         {"5.999", "--start 5.999: section 5 has pages 1 to 32"},
         {"3.0", "--start 3.0: section 3 has pages 1 to 10"},
         {"1.2", ""},
-        {"6.23", ""},
+        {"6.24", ""},
         {"8", ""},
     };
     for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(StartTest, ThePlaceIsKeptWholeAndNeverThroughAPlantedLink)
 
     // What is not a page of the course is no place.
     fs::remove(placeFile().parent_path());
-    for (const char* text : {"6.24\n", "0.1\n", "6\n", "6.15 and more\n", "", "x.y\n"}) {
+    for (const char* text : {"6.25\n", "0.1\n", "6\n", "6.15 and more\n", "", "x.y\n"}) {
         SCOPED_TRACE(text);
         fs::create_directories(placeFile().parent_path());
         std::ofstream(placeFile(), std::ios::trunc) << text;

@@ -570,7 +570,7 @@ TEST_F(TerminalInTmux, CapsLockAndNumLockThroughFTwelveDecideWhatTheKeysType)
 TEST_F(TerminalInTmux, APasteArrivesWholeInTheDosPractice)
 {
     PaneRun run{{"COLORTERM=truecolor"}, {}};
-    run.start = "6.16";
+    run.start = "6.17";
     startCourse(run);
     if (HasFatalFailure()) return;
     const auto shows = [&](const std::string& text) {
@@ -766,7 +766,7 @@ TEST_F(TerminalInTmux, TheCourseMapGoesToASectionAndTheVisitedMarksAreKept)
     tmux({"send-keys", "-t", "zeb", "6"});
     EXPECT_TRUE(waitFor([&] { return readFile(trace).find(" page 6 1\n") != std::string::npos; }, 10s))
         << readFile(trace);
-    EXPECT_TRUE(shows("6 DOS \u00B7 page 1 of 23")) << capture(false);
+    EXPECT_TRUE(shows("6 DOS \u00B7 page 1 of 24")) << capture(false);
     const std::string way = readFile(trace);
     for (const char* passed : {" page 3 1\n", " page 4 1\n", " page 5 1\n"})
         EXPECT_NE(way.find(passed), std::string::npos) << passed;
@@ -776,7 +776,7 @@ TEST_F(TerminalInTmux, TheCourseMapGoesToASectionAndTheVisitedMarksAreKept)
     EXPECT_EQ(commands, 4u) << way;
 
     tmux({"send-keys", "-t", "zeb", "F12", "m"});
-    EXPECT_TRUE(shows("6  DOS                        23 pages  you are here, page 1")) << capture(false);
+    EXPECT_TRUE(shows("6  DOS                        24 pages  you are here, page 1")) << capture(false);
     EXPECT_NE(capture(false).find("2  Moving through the course   8 pages  visited"), std::string::npos);
     EXPECT_NE(capture(false).find("5  Typing on the keyboard     32 pages     "), std::string::npos)
         << "only passed through";
@@ -790,9 +790,9 @@ TEST_F(TerminalInTmux, TheCourseMapGoesToASectionAndTheVisitedMarksAreKept)
     again.start.clear();
     startCourse(again);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(shows("6 DOS \u00B7 page 1 of 23")) << capture(false);
+    EXPECT_TRUE(shows("6 DOS \u00B7 page 1 of 24")) << capture(false);
     tmux({"send-keys", "-t", "zeb", "F12", "m"});
-    EXPECT_TRUE(shows("6  DOS                        23 pages  you are here, page 1")) << capture(false);
+    EXPECT_TRUE(shows("6  DOS                        24 pages  you are here, page 1")) << capture(false);
     EXPECT_NE(capture(false).find("2  Moving through the course   8 pages  visited"), std::string::npos);
 }
 

@@ -614,14 +614,14 @@ TEST_F(WindowHostTest, FTwelveDRestartsOnTheRestartPage)
     Machine m;
     Options options = windowOptions();
     options.startSection = 6;
-    options.startPage = 15;
+    options.startPage = 16;
     const int status = runWindowSession(
         options, m,
         [&](Machine& machine, std::string& message) { return runSession(options, machine, message); },
         [&] {
             ASSERT_TRUE(waitFor([&] { return traceShows(" mode 7"); }, 60s));
             xdotool({"key", "F12", "d"});
-            EXPECT_TRUE(waitFor([&] { return traceShows(" page 6 16"); }, 10s));
+            EXPECT_TRUE(waitFor([&] { return traceShows(" page 6 17"); }, 10s));
         });
     EXPECT_EQ(status, 0);
 }

@@ -70,7 +70,8 @@ void runDosPage(Course& c, DosState& dos)
     switch (c.engine.page) {
     case 1:
     case 12:
-    case 14: plainDosPage(c); return;
+    case 13:
+    case 15: plainDosPage(c); return;
     case 2:
     case 3:
     case 4:
@@ -81,16 +82,16 @@ void runDosPage(Course& c, DosState& dos)
     case 9: alternatingPage(c, dos, {65, 66}, {31, 32}, 0.5f); return;
     case 10:
     case 11: alternatingPage(c, dos, {89, 91}, {92, 94}, 0.5f); return;
-    case 13: pageThirteen(c); return;
-    case 15: restartPage(c, dos); return;
-    case 16: datePage(c, dos); return;
-    case 17: timePage(c, dos); return;
-    case 18: bannerPage(c, dos); return;
-    case 19:
+    case 14: enterKeyPage(c); return;
+    case 16: restartPage(c, dos); return;
+    case 17: datePage(c, dos); return;
+    case 18: timePage(c, dos); return;
+    case 19: bannerPage(c, dos); return;
     case 20:
     case 21:
     case 22:
-    case 23: commandPage(c, dos); return;
+    case 23:
+    case 24: commandPage(c, dos); return;
     default:
         // A page the table has and this switch does not: a fault of the course, stopped where
         // it shows rather than taken for a command page.
@@ -206,7 +207,7 @@ void alternateUnits(Course& c, UnitRange firstPicture, UnitRange secondPicture, 
     if (isPageKey(e.navCommand)) showUnit(c, restingUnit);
 }
 
-void pageThirteen(Course& c)
+void enterKeyPage(Course& c)
 {
     EngineState& e = c.engine;
     clearScreen(c.machine);

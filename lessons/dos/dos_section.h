@@ -1,5 +1,5 @@
 // The DOS section: its entry, its page loop and the table of page handlers, and the
-// demonstration pages 1 to 14 with their animations (pages 15 to 23: restart.h, dos_window.h).
+// demonstration pages 1 to 15 with their animations (pages 16 to 24: restart.h, dos_window.h).
 #pragma once
 
 #include "dos_state.h"
@@ -25,7 +25,8 @@ void alternatingPage(
     Course& c, DosState& dos, UnitRange firstPicture, UnitRange secondPicture, float seconds);
 // The two pictures in turn, each for `seconds`, until a command comes.
 void alternateUnits(Course& c, UnitRange firstPicture, UnitRange secondPicture, float seconds);
-void pageThirteen(Course& c);
+// The commands page: the command typed and the Enter key pressed, in turn.
+void enterKeyPage(Course& c);
 // Blanks rows 5 to 16 of columns 43 to 79 and rows 17 to 25, in 7 on 1.
 void clearDemoAreas(Course& c);
 // Unit n drawn k columns left of its place.

@@ -18,9 +18,9 @@ constexpr int dosTypingColumn = 15; // behind the prompt "A>"
 constexpr int dosLastTypingColumn = 52;
 // lastNavCommand right after the section was entered: no command of the resident module.
 constexpr NavCommand sectionEntered = static_cast<NavCommand>(10);
-constexpr int copyPage = 20; // its instruction's steps go COPY, DIR B:, COPY again
-constexpr int diskcopyPage = 21; // DISKCOPY, then DIR B: to see the copy
-constexpr int formatPage = 22; // FORMAT, then DIR B: answers "File not found"
+constexpr int copyPage = 21; // its instruction's steps go COPY, DIR B:, COPY again
+constexpr int diskcopyPage = 22; // DISKCOPY, then DIR B: to see the copy
+constexpr int formatPage = 23; // FORMAT, then DIR B: answers "File not found"
 
 // The pages whose instruction lists DIR B: among its steps: a DIR there leaves the steps on the
 // screen, so that what comes after it is still there to read.

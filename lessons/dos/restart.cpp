@@ -63,7 +63,7 @@ void refuse(Course& c, DosState& dos, std::string_view message, int unit)
 void writeBanner(Course& c, DosState& dos)
 {
     Machine& m = c.machine;
-    if (dos.lastNavCommand == sectionEntered) drawFreshDosScreen(c, dos); // started on page 18
+    if (dos.lastNavCommand == sectionEntered) drawFreshDosScreen(c, dos); // started on page 19
     nextDosLine(c, dos);
     printLine(m, "The ZEB Quillon DOS");
     nextDosLine(c, dos);

@@ -1,6 +1,6 @@
-// The simulated restart of the DOS section: the restart keys (page 15), the date and time
-// prompts (pages 16 and 17, and the DATE and TIME commands), and the system banner with the
-// first prompt (page 18). Date and time typed here set the machine's calendar.
+// The simulated restart of the DOS section: the restart keys (page 16), the date and time
+// prompts (pages 17 and 18, and the DATE and TIME commands), and the system banner with the
+// first prompt (page 19). Date and time typed here set the machine's calendar.
 #pragma once
 
 #include <string_view>

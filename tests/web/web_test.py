@@ -94,10 +94,10 @@ def test_start_opens_a_page_of_each_section(browser, base):
 
 
 def test_dos_script_gives_the_headless_screens(browser, base):
-    page = open_page(browser, base, "start=6.16&" + CLOCK)
+    page = open_page(browser, base, "start=6.17&" + CLOCK)
     result = page.evaluate(f"zebPage.runScript({json.dumps(DOS_SCRIPT)})", timeout=90)
     assert result["failures"] == 0, result
-    expected, shown = parse_screens(headless_screens("6.16", DOS_SCRIPT)), parse_screens(result["output"])
+    expected, shown = parse_screens(headless_screens("6.17", DOS_SCRIPT)), parse_screens(result["output"])
     assert len(shown) == len(expected) == 2, result["output"]
     for (want_time, want_rows), (time_shown, rows) in zip(expected, shown):
         assert rows == want_rows, "\n".join(rows)
@@ -119,7 +119,7 @@ def type_keys(page, text):
 
 
 def test_dos_keys_give_the_headless_screen(browser, base):
-    page = open_page(browser, base, "start=6.16&" + CLOCK)
+    page = open_page(browser, base, "start=6.17&" + CLOCK)
     page.wait_for_text("Enter new date:")
     page.press("Enter", "Enter", virtual=13)
     page.wait_for_text("Enter new time:")
@@ -128,7 +128,7 @@ def test_dos_keys_give_the_headless_screen(browser, base):
     type_keys(page, "dir")
     page.press("Enter", "Enter", virtual=13)
     time.sleep(0.8)
-    expected = parse_screens(headless_screens("6.16", DOS_SCRIPT))[0][1]
+    expected = parse_screens(headless_screens("6.17", DOS_SCRIPT))[0][1]
     assert screen_rows(page) == expected, page.screen_text()
     page.screenshot(os.path.join(SHOTS, "dos-colour.png"))
 
@@ -210,13 +210,13 @@ def test_the_place_is_kept_and_offered_after_a_reload(browser, base):
 
 
 def test_f12_gives_ctrl_alt_del_and_the_course_map(browser, base):
-    page = open_page(browser, base, "start=6.15")
+    page = open_page(browser, base, "start=6.16")
     page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' mode 7'))", 60, "the restart page waiting")
     page.press("F12", "F12")
     page.wait_for("document.getElementById('strip-left').textContent.includes('F12 then:')", 5, "the F12 menu")
     page.press("KeyD", "d", text="d")
-    page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' page 6 16'))", 10, "the restart")
-    page.wait_for("document.getElementById('strip-left').textContent.includes('page 16 of 23')", 5,
+    page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' page 6 17'))", 10, "the restart")
+    page.wait_for("document.getElementById('strip-left').textContent.includes('page 17 of 24')", 5,
                   "the place in the strip")
     page.press("F12", "F12")
     page.press("KeyM", "m", text="m")
