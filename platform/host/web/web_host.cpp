@@ -20,7 +20,7 @@ namespace zeb {
 namespace {
 
 constexpr int64_t busyYieldNanos = 8'000'000; // a busy course lets the page in this often
-constexpr int longestWaitMillis = 250;
+constexpr int longestWaitMillis = 1000; // a safety net: the page wakes the host for its events
 constexpr int64_t nanosPerSecond = 1'000'000'000;
 constexpr const char* printerNotice = "Printer output: the printer panel below the screen";
 
