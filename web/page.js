@@ -8,7 +8,7 @@
   const screenWidth = 720, screenHeight = 400, border = 16;
   // On a 4:3 screen the 720x400 text area's pixels are 1.35 times as tall as they are wide.
   const pixelHeight = (screenWidth * 3 / 4) / screenHeight;
-  const placeKey = "zebprimer.place";
+  const placeKey = "zebprimer.place", visitedKey = "zebprimer.visited";
   const traceLimit = 20000;
   const element = (id) => document.getElementById(id);
 
@@ -330,7 +330,8 @@
 
   function keptPlace() {
     try {
-      const match = /^([1-8])\.(\d{1,3})$/.exec(window.localStorage.getItem(placeKey) || "");
+      // Once the closing page (section 8) was reached, the course starts again at the beginning.
+      const match = /^([1-7])\.(\d{1,3})$/.exec(window.localStorage.getItem(placeKey) || "");
       return match ? { section: Number(match[1]), page: Number(match[2]) } : null;
     } catch (error) {
       return null; // storage refused (a private window, a setting)
@@ -342,6 +343,22 @@
       window.localStorage.setItem(placeKey, `${section}.${pageNumber}`);
     } catch (error) {
       // Without storage the place is not kept; the course goes on.
+    }
+  };
+
+  page.keepVisited = function (sections) {
+    try {
+      window.localStorage.setItem(visitedKey, String(sections));
+    } catch (error) {
+      // Without storage the map marks only this visit's sections.
+    }
+  };
+  page.keptVisited = function () {
+    try {
+      const sections = Number(window.localStorage.getItem(visitedKey));
+      return Number.isInteger(sections) && sections >= 0 && sections < 256 ? sections : 0;
+    } catch (error) {
+      return 0;
     }
   };
 

@@ -199,6 +199,8 @@ def test_a_printout_comes_to_the_panel(browser, base):
 def test_the_place_is_kept_and_offered_after_a_reload(browser, base):
     page = open_page(browser, base, "start=5.3")
     page.wait_for("localStorage.getItem('zebprimer.place') === '5.3'", 10, "the place kept")
+    page.wait_for("(Number(localStorage.getItem('zebprimer.visited')) & 16) !== 0", 10,
+                  "section 5 kept as visited, for the course map")
     page.goto(base)
     page.wait_for("!document.getElementById('offer').hidden", 20, "the offer")
     offer = page.evaluate("document.getElementById('offer').textContent")

@@ -91,6 +91,10 @@ void webPoll(void* self, Machine& m, int idlePolls)
         speakerChanged = catchUp(h, m, now);
     }
     driveCourseMap(h.courseMap, m, now);
+    if (m.visitedSections != h.keptVisited) {
+        h.keptVisited = m.visitedSections;
+        pageKeepVisited(h.keptVisited);
+    }
     const bool idle = idlePolls >= idlePollsBeforeSleep && !speakerChanged;
     if (!idle) {
         if (now - h.lastYieldNanos < busyYieldNanos) return;

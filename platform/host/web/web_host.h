@@ -103,6 +103,8 @@ struct WebHost {
     // Printing.
     int printouts = 0;
 
+    uint8_t keptVisited = 0; // the sections visited as the page's storage has them
+
     // Restarting at another place (the page's "Go on where you stopped").
     bool restartWanted = false;
     int restartSection = 0;

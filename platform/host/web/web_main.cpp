@@ -36,6 +36,9 @@ int main(int argc, char** argv)
         host.script.active = !host.script.steps.empty();
         host.soundWanted = soundWanted;
         zeb::attachWebHost(machine, host);
+        // The sections visited before, for the course map.
+        machine.visitedSections = static_cast<uint8_t>(pageKeptVisited());
+        host.keptVisited = machine.visitedSections;
         const zeb::CourseHook usePagePrinter = [&](zeb::Course&) {
             machine.printer.kind = zeb::PrinterKind::host;
             zeb::loadPageFont(host, machine);

@@ -19,6 +19,8 @@ EM_JS(void, pageSetStrip, (int lights, const char* left, const char* keys, int i
 EM_JS(void, pageSetOutline, (const char* outline), { Module.page.setOutline(UTF8ToString(outline)); });
 EM_JS(void, pageTrace, (const char* line), { Module.page.trace(UTF8ToString(line)); });
 EM_JS(void, pageKeepPlace, (int section, int page), { Module.page.keepPlace(section, page); });
+EM_JS(void, pageKeepVisited, (int sections), { Module.page.keepVisited(sections); });
+EM_JS(int, pageKeptVisited, (), { return Module.page.keptVisited(); });
 EM_JS(void, pagePrintout, (const char* text), { Module.page.printout(UTF8ToString(text)); });
 EM_JS(void, pageSavePicture, (), { Module.page.savePicture(); });
 EM_JS(int, pageAudioStart, (), { return Module.page.audioStart(); });

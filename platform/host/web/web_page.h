@@ -21,6 +21,9 @@ void pageSetStrip(int lights, const char* left, const char* keys, int ink, int b
 void pageSetOutline(const char* outline);
 void pageTrace(const char* line);
 void pageKeepPlace(int section, int page);
+// The sections visited (bit s - 1 for section s), kept for the course map between visits.
+void pageKeepVisited(int sections);
+int pageKeptVisited();
 void pagePrintout(const char* text);
 void pageSavePicture();
 // Web Audio: starts (or resumes) the page's audio; its sample rate, 0 when it has none.
