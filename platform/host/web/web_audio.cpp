@@ -54,7 +54,8 @@ void closeAudio(AudioDevice& device)
 
 void pauseAudio(AudioDevice&, bool)
 {
-    // The page's machine never stands still: nothing to hold.
+    // Nothing to hold: while the course map stands the machine still the page renders nothing,
+    // and what then fell behind the audio clock is dropped when the course goes on.
 }
 
 void startPageSound(WebHost& h, Machine& m)
