@@ -12,13 +12,10 @@
   const traceLimit = 20000;
   const element = (id) => document.getElementById(id);
 
+  // The canvas keeps the screen's own 720x400 pixels; the page scales it by its style, without
+  // smoothing (crisp), so the browser composites a small backing store for every changed frame.
   const canvas = element("screen");
-  const source = document.createElement("canvas"); // the screen at its own size
-  source.width = screenWidth;
-  source.height = screenHeight;
-  const sourceContext = source.getContext("2d");
   const context = canvas.getContext("2d", { alpha: false });
-  let scaleX = 1, scaleY = 1;
 
   const page = {
     firstDrawMillis: null, // performance.now() of the first drawn screen
@@ -34,8 +31,7 @@
 
   // --- the screen ---------------------------------------------------------------------------
 
-  // The picture, border included, as large as the window allows at 4:3; the canvas's own pixels
-  // are whole multiples of the screen's (crisp), and the browser scales them down the last bit.
+  // The picture, border included, as large as the window allows at 4:3.
   function layout() {
     const strip = element("strip");
     const room = window.innerHeight - strip.offsetHeight - element("offer").offsetHeight -
@@ -48,26 +44,11 @@
     canvas.style.width = cssWidth + "px";
     canvas.style.height = cssHeight + "px";
     strip.style.width = monitor.offsetWidth + "px";
-    const ratio = window.devicePixelRatio || 1;
-    scaleX = Math.max(1, Math.ceil(cssWidth * ratio / screenWidth));
-    scaleY = Math.max(1, Math.ceil(cssHeight * ratio / screenHeight));
-    if (canvas.width !== screenWidth * scaleX || canvas.height !== screenHeight * scaleY) {
-      canvas.width = screenWidth * scaleX;
-      canvas.height = screenHeight * scaleY;
-    }
-    copyRows(0, screenHeight);
     if (page.stripKeys) fitKeys(page.stripKeys);
   }
 
-  function copyRows(y, height) {
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, y, screenWidth, height, 0, y * scaleY, screenWidth * scaleX, height * scaleY);
-  }
-
   page.drawRows = function (rgba, y, height) {
-    const image = new ImageData(new Uint8ClampedArray(rgba), screenWidth, height);
-    sourceContext.putImageData(image, 0, y);
-    copyRows(y, height);
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), screenWidth, height), 0, y);
     if (page.firstDrawMillis === null) {
       page.firstDrawMillis = performance.now();
       element("loading").hidden = true;
@@ -81,20 +62,27 @@
   // The text copy follows the screen once it has been still for a tenth of a second, and at least
   // once a second while it moves: laying out its 2000 characters again for every frame of an
   // animation would cost more than drawing the frame, and a screen reader gains nothing by it.
+  // Nothing is laid out for a text that has not changed, nor while the page is hidden (it catches
+  // up when shown again).
   const textSettle = 100, textLongest = 1000;
+  const textNode = element("screen-text").firstChild;
   let pendingText = null, textTimer = null, textShownAt = -Infinity;
   function showText() {
     if (textTimer !== null) clearTimeout(textTimer);
     textTimer = null;
+    if (document.hidden || pendingText === null) return;
     textShownAt = performance.now();
-    element("screen-text").firstChild.data = pendingText;
+    if (textNode.nodeValue !== pendingText) textNode.nodeValue = pendingText;
+    pendingText = null;
   }
   page.setScreenText = function (text) {
     pendingText = text;
+    if (document.hidden) return;
     if (performance.now() - textShownAt >= textLongest) return showText();
     if (textTimer !== null) clearTimeout(textTimer);
     textTimer = setTimeout(showText, textSettle);
   };
+  document.addEventListener("visibilitychange", showText);
 
   // Strip markup: "{KEY} what", the key names between braces.
   function fillMarkup(target, markup) {
@@ -153,7 +141,7 @@
   };
 
   page.savePicture = function () {
-    source.toBlob((blob) => download(blob, "zebprimer-screen.png"));
+    canvas.toBlob((blob) => download(blob, "zebprimer-screen.png"));
   };
 
   // --- waiting: the host's idle waits and the page's events -----------------------------------
