@@ -14,8 +14,9 @@
 
   // The canvas keeps the screen's own 720x400 pixels; the page scales it by its style, without
   // smoothing (crisp), so the browser composites a small backing store for every changed frame.
+  // A desynchronized context hands its frames to the compositor without the usual extra copy.
   const canvas = element("screen");
-  const context = canvas.getContext("2d", { alpha: false });
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
 
   const page = {
     firstDrawMillis: null, // performance.now() of the first drawn screen
