@@ -13,8 +13,6 @@
 
 namespace zeb {
 
-namespace {
-
 std::string timeStamp(int64_t nanos)
 {
     char text[32];
@@ -50,6 +48,8 @@ bool screenShows(const Machine& m, const std::string& cp437)
     }
     return false;
 }
+
+namespace {
 
 void scheduleKey(HeadlessHost& h, int64_t at, const std::vector<KeyEvent>& makes)
 {

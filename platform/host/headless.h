@@ -46,4 +46,12 @@ void attachHeadlessHost(Machine& m, HeadlessHost& host);
 // The screen as 25 lines of 80 characters in UTF-8 (without the frame lines).
 std::vector<std::string> screenRowsUtf8(const Machine& m);
 
+// What the script runners (this host's and the web page's) share: the seconds of a step as the
+// screens are stamped with them ("12.345"), a script's text in the machine's characters (any
+// character it lacks as '?'), a row's characters, and whether the screen shows a text anywhere.
+std::string timeStamp(int64_t nanos);
+std::string cp437Of(const std::string& utf8);
+std::string rowBytes(const Machine& m, int row);
+bool screenShows(const Machine& m, const std::string& cp437);
+
 } // namespace zeb

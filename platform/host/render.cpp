@@ -432,4 +432,47 @@ int stripTop(const RenderOptions& options)
     return textAreaHeight + 2 * borderOf(options);
 }
 
+void noteShownText(ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn)
+{
+    const VideoState& v = m.video;
+    shown.cells = v.cells;
+    shown.charactersShown = charactersShown;
+    shown.cursorDrawn = cursorDrawn;
+    shown.cursorRow = v.cursorRow;
+    shown.cursorColumn = v.cursorColumn;
+    shown.cursorStartLine = v.cursorStartLine;
+    shown.cursorStopLine = v.cursorStopLine;
+}
+
+void changedRows(
+    const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last)
+{
+    first = screenRows + 1;
+    last = 0;
+    auto mark = [&](int row) {
+        if (row < 1 || row > screenRows) return;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    };
+    const bool phaseChanged = charactersShown != shown.charactersShown && m.video.blinkEnabled;
+    for (int row = 1; row <= screenRows; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& now = cellAt(m, row, column);
+            const Cell& was = shown.cells[(row - 1) * screenColumns + (column - 1)];
+            if (now.character != was.character || now.attribute != was.attribute ||
+                (phaseChanged && (now.attribute & 0x80) != 0)) {
+                mark(row);
+                break;
+            }
+        }
+    }
+    const VideoState& v = m.video;
+    if (cursorDrawn != shown.cursorDrawn || v.cursorRow != shown.cursorRow ||
+        v.cursorColumn != shown.cursorColumn || v.cursorStartLine != shown.cursorStartLine ||
+        v.cursorStopLine != shown.cursorStopLine) {
+        if (shown.cursorDrawn) mark(shown.cursorRow);
+        if (cursorDrawn) mark(v.cursorRow);
+    }
+}
+
 } // namespace zeb

@@ -95,4 +95,23 @@ size_t stripNoticeLineCount(const RenderOptions& options);
 // The first pixel row of the status strip.
 int stripTop(const RenderOptions& options);
 
+// The text area as a host's picture last showed it, so that the next frame draws again only the
+// rows that look different.
+struct ShownText {
+    std::array<Cell, screenRows * screenColumns> cells{};
+    bool charactersShown = true; // the blink phase of blinking characters
+    bool cursorDrawn = false; // the cursor's lines are in the picture, at:
+    int cursorRow = 0;
+    int cursorColumn = 0;
+    int cursorStartLine = 0;
+    int cursorStopLine = 0;
+};
+
+// Notes the machine's text area as the picture now shows it.
+void noteShownText(ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn);
+// The rows that look different now from what the picture shows: [first, last], or first > last
+// for none.
+void changedRows(
+    const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last);
+
 } // namespace zeb

@@ -39,16 +39,10 @@ struct PendingKey {
 // again.
 struct DrawnPicture {
     bool valid = false; // false: draw everything
-    std::array<Cell, screenRows * screenColumns> cells{};
+    ShownText text;
     bool blinkEnabled = true;
     bool monochrome = false;
     int borderColour = 0;
-    bool charactersShown = true; // the blink phase of blinking characters
-    bool cursorDrawn = false; // the cursor's lines are in the picture, at:
-    int cursorRow = 0;
-    int cursorColumn = 0;
-    int cursorStartLine = 0;
-    int cursorStopLine = 0;
     // The status strip's inputs.
     uint8_t lockLights = 0;
     std::string notice;

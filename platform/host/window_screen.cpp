@@ -62,39 +62,6 @@ void setWindowIcon(WindowHost& h)
     SDL_FreeSurface(surface);
 }
 
-// The rows of the screen that look different now from the drawn picture: [first, last], or
-// first > last for none.
-void changedRows(const DrawnPicture& drawn, const Machine& m, bool charactersShown, bool cursorDrawn,
-    int& first, int& last)
-{
-    first = screenRows + 1;
-    last = 0;
-    auto mark = [&](int row) {
-        if (row < 1 || row > screenRows) return;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    };
-    const bool phaseChanged = charactersShown != drawn.charactersShown && m.video.blinkEnabled;
-    for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            const Cell& now = cellAt(m, row, column);
-            const Cell& was = drawn.cells[(row - 1) * screenColumns + (column - 1)];
-            if (now.character != was.character || now.attribute != was.attribute ||
-                (phaseChanged && (now.attribute & 0x80) != 0)) {
-                mark(row);
-                break;
-            }
-        }
-    }
-    const VideoState& v = m.video;
-    if (cursorDrawn != drawn.cursorDrawn || v.cursorRow != drawn.cursorRow ||
-        v.cursorColumn != drawn.cursorColumn || v.cursorStartLine != drawn.cursorStartLine ||
-        v.cursorStopLine != drawn.cursorStopLine) {
-        if (drawn.cursorDrawn) mark(drawn.cursorRow);
-        if (cursorDrawn) mark(v.cursorRow);
-    }
-}
-
 // A band of pixel rows of the machine's picture, [first, end).
 struct PixelBand {
     int first = 0;
@@ -263,7 +230,7 @@ std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
         changed.push_back({0, h.image.height});
     } else {
         int first = 0, last = 0;
-        changedRows(d, m, charactersShown, cursorDrawn, first, last);
+        changedRows(d.text, m, charactersShown, cursorDrawn, first, last);
         if (first <= last) {
             renderRows(m, h.font, o, frameCounter, first, last, h.image);
             const int top = o.borderPixels + (first - 1) * cellHeightPixels;
@@ -275,16 +242,10 @@ std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
         }
     }
     d.valid = true;
-    d.cells = v.cells;
+    noteShownText(d.text, m, charactersShown, cursorDrawn);
     d.blinkEnabled = v.blinkEnabled;
     d.monochrome = o.monochrome;
     d.borderColour = v.borderColour;
-    d.charactersShown = charactersShown;
-    d.cursorDrawn = cursorDrawn;
-    d.cursorRow = v.cursorRow;
-    d.cursorColumn = v.cursorColumn;
-    d.cursorStartLine = v.cursorStartLine;
-    d.cursorStopLine = v.cursorStopLine;
     d.lockLights = m.ports.lockLights;
     d.notice = o.notice;
     d.noticeLine = o.noticeLine;

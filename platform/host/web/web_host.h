@@ -40,16 +40,10 @@ struct PageKey {
 // What the canvas, the text copy and the strip show, to find what the next frame draws again.
 struct PageScreen {
     bool valid = false;
-    std::array<Cell, screenRows * screenColumns> cells{};
+    ShownText text;
     bool blinkEnabled = true;
     bool monochrome = false;
     int borderColour = -1;
-    bool charactersShown = true;
-    bool cursorDrawn = false;
-    int cursorRow = 0;
-    int cursorColumn = 0;
-    int cursorStartLine = 0;
-    int cursorStopLine = 0;
     std::string strip; // the strip's contents as last sent
 };
 

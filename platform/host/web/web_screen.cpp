@@ -45,39 +45,6 @@ bool cursorOnScreen(const VideoState& v)
         v.cursorColumn <= screenColumns;
 }
 
-// The rows that look different now from what the canvas shows: [first, last], first > last
-// for none.
-void changedRows(
-    const PageScreen& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last)
-{
-    first = screenRows + 1;
-    last = 0;
-    auto mark = [&](int row) {
-        if (row < 1 || row > screenRows) return;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    };
-    const bool phaseChanged = charactersShown != shown.charactersShown && m.video.blinkEnabled;
-    for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            const Cell& now = cellAt(m, row, column);
-            const Cell& was = shown.cells[(row - 1) * screenColumns + (column - 1)];
-            if (now.character != was.character || now.attribute != was.attribute ||
-                (phaseChanged && (now.attribute & 0x80) != 0)) {
-                mark(row);
-                break;
-            }
-        }
-    }
-    const VideoState& v = m.video;
-    if (cursorDrawn != shown.cursorDrawn || v.cursorRow != shown.cursorRow ||
-        v.cursorColumn != shown.cursorColumn || v.cursorStartLine != shown.cursorStartLine ||
-        v.cursorStopLine != shown.cursorStopLine) {
-        if (shown.cursorDrawn) mark(shown.cursorRow);
-        if (cursorDrawn) mark(v.cursorRow);
-    }
-}
-
 void sendRows(WebHost& h, int firstRow, int lastRow)
 {
     const int y = (firstRow - 1) * cellHeightPixels;
@@ -181,15 +148,16 @@ void drawIfDue(WebHost& h, Machine& m, int64_t now)
     PageScreen& s = h.shown;
     const bool whole = !s.valid || s.blinkEnabled != v.blinkEnabled || s.monochrome != o.monochrome;
     const bool cellsChanged = !s.valid ||
-        !std::equal(s.cells.begin(), s.cells.end(), v.cells.begin(), [](const Cell& a, const Cell& b) {
-            return a.character == b.character && a.attribute == b.attribute;
-        });
+        !std::equal(
+            s.text.cells.begin(), s.text.cells.end(), v.cells.begin(), [](const Cell& a, const Cell& b) {
+                return a.character == b.character && a.attribute == b.attribute;
+            });
     if (whole) {
         renderMachine(m, h.font, o, frameCounter, h.image);
         sendRows(h, 1, screenRows);
     } else {
         int first = 0, last = 0;
-        changedRows(s, m, charactersShown, cursorDrawn, first, last);
+        changedRows(s.text, m, charactersShown, cursorDrawn, first, last);
         if (first <= last) {
             renderRows(m, h.font, o, frameCounter, first, last, h.image);
             sendRows(h, first, last);
@@ -200,16 +168,10 @@ void drawIfDue(WebHost& h, Machine& m, int64_t now)
     if (border != s.borderColour) pageSetBorder(border);
     if (cellsChanged) pageSetScreenText(screenText(m).c_str());
     s.valid = true;
-    s.cells = v.cells;
+    noteShownText(s.text, m, charactersShown, cursorDrawn);
     s.blinkEnabled = v.blinkEnabled;
     s.monochrome = o.monochrome;
     s.borderColour = border;
-    s.charactersShown = charactersShown;
-    s.cursorDrawn = cursorDrawn;
-    s.cursorRow = v.cursorRow;
-    s.cursorColumn = v.cursorColumn;
-    s.cursorStartLine = v.cursorStartLine;
-    s.cursorStopLine = v.cursorStopLine;
     h.drawnGeneration = m.generation;
     h.lastFrameNanos = now;
 }

@@ -17,41 +17,6 @@ namespace zeb {
 
 namespace {
 
-std::string timeStamp(int64_t nanos)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(nanos) / 1e9);
-    return text;
-}
-
-std::string cp437Of(const std::string& utf8)
-{
-    std::u32string decoded;
-    std::string out;
-    if (!decodeUtf8(utf8, decoded)) return utf8;
-    for (char32_t c : decoded) {
-        const std::optional<uint8_t> code = unicodeToCp437(c);
-        out += static_cast<char>(code ? *code : '?');
-    }
-    return out;
-}
-
-std::string rowBytes(const Machine& m, int row)
-{
-    std::string bytes;
-    for (int column = 1; column <= screenColumns; ++column)
-        bytes += static_cast<char>(cellAt(m, row, column).character);
-    return bytes;
-}
-
-bool screenShows(const Machine& m, const std::string& cp437)
-{
-    for (int row = 1; row <= screenRows; ++row) {
-        if (rowBytes(m, row).find(cp437) != std::string::npos) return true;
-    }
-    return false;
-}
-
 void scheduleKey(PageScript& s, int64_t at, const std::vector<KeyEvent>& makes)
 {
     for (const KeyEvent& e : makes) s.pendingKeys.emplace_back(at, e);
