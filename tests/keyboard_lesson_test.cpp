@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/music.h"
 #include "platform/speaker.h"
+#include "printer_faults.h"
 #include "scripted_course.h"
 
 namespace zeb {
@@ -178,15 +179,7 @@ expect 20 57 SCROLL LOCK
 // did not answer and what to check; the next F5 takes it away first, the next page too.
 TEST(KeyboardLesson, APrintoutThatDoesNotHappenIsSaid)
 {
-    struct Fault {
-        const char* printer;
-        const char* said;
-    };
-    for (const Fault& fault : {Fault{"none", "(Device Unavailable): is it connected?"},
-             Fault{"fault:timeout", "(Device Timeout): is it on and ON LINE?"},
-             Fault{"fault:fault", "(Device Fault): check it and its cable."},
-             Fault{"fault:paper", "(Out of paper): put paper in it."},
-             Fault{"fault:unavailable", "(Device Unavailable): is it connected?"}}) {
+    for (const test::PrinterFault& fault : test::printerFaults) {
         Options options = lessonPage(22);
         options.printer = fault.printer;
         const std::string script = R"(

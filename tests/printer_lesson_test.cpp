@@ -19,6 +19,7 @@
 #include "platform/course_files.h"
 #include "platform/printer.h"
 #include "platform/resident.h"
+#include "printer_faults.h"
 #include "scripted_course.h"
 #include "system_helpers.h"
 
@@ -428,15 +429,7 @@ wait 0.5
 // waiting, and a new request takes the line away until it fails again.
 TEST(ScreenCopy, EachPrinterFaultIsSaidAndSendsTheExerciseBackToWaiting)
 {
-    struct Fault {
-        const char* printer;
-        const char* said;
-    };
-    for (const Fault& fault : {Fault{"none", "(Device Unavailable): is it connected?"},
-             Fault{"fault:timeout", "(Device Timeout): is it on and ON LINE?"},
-             Fault{"fault:fault", "(Device Fault): check it and its cable."},
-             Fault{"fault:paper", "(Out of paper): put paper in it."},
-             Fault{"fault:unavailable", "(Device Unavailable): is it connected?"}}) {
+    for (const test::PrinterFault& fault : test::printerFaults) {
         Options options = printerPage(9);
         options.printer = fault.printer;
         const std::string script = std::string(pageNinePrinted) + R"(
