@@ -83,13 +83,14 @@ bool isPageKey(const Machine& m, const KeyEvent& e)
 
 bool postsNavigationCommands(const Machine& m)
 {
-    return sharedByte(m, modeByte) != 2;
+    return sharedByte(m, modeByte) != static_cast<uint8_t>(KeyboardMode::scanCodes);
 }
 
-bool postNavigationCommand(Machine& m, uint8_t command)
+bool postNavigationCommand(Machine& m, NavCommand command)
 {
-    if (!postsNavigationCommands(m) || command < 1 || command > 4) return false;
-    setSharedByte(m, commandByte, command);
+    const auto byte = static_cast<uint8_t>(command);
+    if (!postsNavigationCommands(m) || byte < 1 || byte > 4) return false;
+    setSharedByte(m, commandByte, byte);
     return true;
 }
 

@@ -43,11 +43,11 @@ void residentKeyEvent(Machine& m, const KeyEvent& event);
 // A lock state switched off as the keyboard service would (its light goes out with it); a lock
 // already off stays as it is.
 void switchLockOff(Machine& m, uint8_t flagBit);
-// A navigation command (1 to 4) posted as the filter posts it for a page key, for a host that
+// A navigation command posted as the filter posts it for a page key, for a host that
 // moves the course by the section keys' commands (its course map). False, and nothing posted,
 // where the filter posts no commands (the key exploration's mode, in which every key is the
 // lesson's).
-bool postNavigationCommand(Machine& m, uint8_t command);
+bool postNavigationCommand(Machine& m, NavCommand command);
 // False in the key exploration's mode, where the page keys post no commands either.
 bool postsNavigationCommands(const Machine& m);
 // A posted command that the course has not taken yet.

@@ -13,9 +13,6 @@ namespace zeb {
 
 namespace {
 
-constexpr uint8_t nextSectionCommand = 2;
-constexpr uint8_t previousSectionCommand = 4;
-
 // The map's box on the screen: rows and columns, counted from 1, frame included.
 constexpr int mapTop = 4;
 constexpr int mapLeft = 8;
@@ -147,7 +144,8 @@ void driveCourseMap(CourseMap& map, Machine& m, int64_t nowNanos)
         if (nowNanos - map.postedAtNanos >= mapCommandPatienceNanos) map.target = 0;
         return;
     }
-    const uint8_t command = at.section < map.target ? nextSectionCommand : previousSectionCommand;
+    const NavCommand command =
+        at.section < map.target ? NavCommand::nextSection : NavCommand::previousSection;
     if (!postNavigationCommand(m, command)) {
         map.target = 0;
         return;
