@@ -227,6 +227,17 @@ void writeToFile(Machine& m, const std::string& bytes)
     }
 }
 
+// A line for a printer that takes each printout whole (the print queue, the host's own): it joins
+// the job, and a form feed hands the job over.
+void addToJob(Machine& m, std::string_view text)
+{
+    m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
+    if (text.find('\f') == std::string_view::npos) return;
+    const int error = handOverJob(m);
+    endPrintoutOf(m, error);
+    if (error != 0) raiseError(error);
+}
+
 void printLineOn(Machine& m, std::string_view text)
 {
     switch (m.printer.kind) {
@@ -251,21 +262,11 @@ void printLineOn(Machine& m, std::string_view text)
             tellOnce(m, "No print queue: the lp command was not found");
             raiseError(deviceUnavailable);
         }
-        m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
-        if (text.find('\f') != std::string_view::npos) {
-            const int error = handOverJob(m);
-            endPrintoutOf(m, error);
-            if (error != 0) raiseError(error);
-        }
+        addToJob(m, text);
         break;
     case PrinterKind::host:
         if (!m.host.printout) raiseError(deviceUnavailable);
-        m.printer.pendingJob += encodeForPrinter(m, text) + "\r\n";
-        if (text.find('\f') != std::string_view::npos) {
-            const int error = handOverJob(m);
-            endPrintoutOf(m, error);
-            if (error != 0) raiseError(error);
-        }
+        addToJob(m, text);
         break;
     }
 }
