@@ -2,7 +2,8 @@
 
   - page open to the first drawn screen, on the local server;
   - the processor time of the page's renderer process: an idle page, the flowing-text page (7.2)
-    and the printer page (4.2), each without and with sound;
+    and the printer page (4.2), each without and with sound, three runs each, once the course has
+    run a while; and 7.2 and 4.2 in the first seconds after the page opens;
   - the same script gives the same screens at the same machine times as the headless host.
 
     ./setup web build && python3 bench/web_bench.py [build-web/site] [build/zebprimer]
@@ -101,9 +102,23 @@ def load(browser, base, query, settle, sound):
     return page
 
 
-def processor_load(base, query, settle, seconds=10, sound=False):
+WARM_UP_SECONDS = 8
+
+
+def processor_load(base, query, settle, seconds=10, sound=False, warm=True):
+    """The renderer's share of a core on the page of `query`. Warm: as a learner who has been in
+    the course a while arrives there. For the first seconds after a page opens, the browser
+    compiles the course's hot code again in the background; the page runs for a while first and
+    then starts afresh at the same place (the page's own "Go on where you stopped")."""
     with devtools.Browser() as browser:
-        load(browser, base, query, settle, sound)
+        page = load(browser, base, query, settle, sound)
+        if warm:
+            time.sleep(WARM_UP_SECONDS)
+            section, page_number = query.split("=")[1].split("&")[0].split(".")
+            page.evaluate(f"Module._zebPageRestart({int(section)}, {int(page_number)})")
+            page.wait_for(f"zebPage.traceLines.slice(-20).some((line) => line.endsWith(' page {section} "
+                          f"{page_number}') && Number(line.split(' ')[0]) < 1)", 10)
+            time.sleep(settle)
         renderer = share_of_a_core(browser, "renderer", seconds)
         gpu = share_of_a_core(browser, "gpu-process", seconds)
     return renderer, gpu
@@ -157,13 +172,21 @@ def main():
         times = first_screen(base)
         print(f"page open to first drawn screen: median {statistics.median(times):.0f} ms, "
               f"worst {max(times):.0f} ms ({len(times)} fresh browsers)")
+        runs = 3
         for label, query, settle in [("idle page (3.1, waiting for a key)", "start=3.1", 3),
-                                     ("the flowing-text page (7.2)", "start=7.2", 2),
-                                     ("the printer page (4.2)", "start=4.2", 2)]:
+                                     ("the flowing-text page (7.2)", "start=7.2", 1),
+                                     ("the printer page (4.2)", "start=4.2", 1)]:
             for sound in (False, True):
-                renderer, gpu = processor_load(base, query, settle, sound=sound)
-                print(f"{label}, {'with' if sound else 'without'} sound: renderer {renderer:.2f}% of a core "
-                      f"(the compositor's process, measured after it: {gpu:.2f}%)")
+                figures = [processor_load(base, query, settle, sound=sound) for _ in range(runs)]
+                renderer = [round(figure[0], 2) for figure in figures]
+                gpu = [round(figure[1], 2) for figure in figures]
+                print(f"{label}, {'with' if sound else 'without'} sound: renderer median "
+                      f"{statistics.median(renderer):.2f}% of a core {renderer} (the compositor's process, "
+                      f"measured after it: {statistics.median(gpu):.2f}% {gpu})", flush=True)
+        for label, query in [("the flowing-text page (7.2)", "start=7.2"), ("the printer page (4.2)", "start=4.2")]:
+            renderer, _ = processor_load(base, query, 0, warm=False)
+            print(f"{label}, its first 10 s after the page opens (the browser compiling the course's hot "
+                  f"code meanwhile): renderer {renderer:.2f}% of a core", flush=True)
         print(f"for comparison, a bare page changing a band of its canvas 18 times a second: renderer "
               f"{bare_canvas_load():.2f}% of a core")
         same, lateness, count = same_screens(base)

@@ -243,6 +243,10 @@ struct Machine {
     // before an idle wait learns whether the course still watches the time: one that does not
     // waits only for input, and need not wake at every tick.
     bool clockRead = false;
+    // Set whenever the course asks whether the speaker is busy and it is: a host that clears it
+    // learns whether the end of the sounding tone matters to the course (what is queued changes
+    // only as the next tone starts).
+    bool speakerRead = false;
 };
 
 // Let the host take input and move time on; called by every cheap poll. A poll is idle when

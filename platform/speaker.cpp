@@ -93,7 +93,9 @@ void playMusic(Machine& m, std::string_view music)
 bool speakerBusy(Machine& m)
 {
     std::lock_guard guard(m.speaker.lock);
-    return m.speaker.sounding || !m.speaker.queue.empty();
+    const bool busy = m.speaker.sounding || !m.speaker.queue.empty();
+    if (busy) m.speakerRead = true; // the course may be waiting for the end of the last tone
+    return busy;
 }
 
 int64_t queuedNanos(Machine& m)
@@ -134,6 +136,13 @@ int64_t speakerNextEventNanos(Machine& m)
     std::lock_guard guard(m.speaker.lock);
     if (m.speaker.sounding) return m.speaker.currentEndNanos;
     return m.speaker.queue.empty() ? -1 : 0;
+}
+
+int64_t speakerNextStartNanos(Machine& m)
+{
+    std::lock_guard guard(m.speaker.lock);
+    if (m.speaker.queue.empty()) return -1;
+    return m.speaker.sounding ? m.speaker.currentEndNanos : 0;
 }
 
 } // namespace zeb

@@ -29,5 +29,9 @@ int64_t queuedNanos(Machine& m);
 void speakerAdvance(Machine& m, int64_t nowNanos);
 // Machine time at which the player next has something to do, or -1.
 int64_t speakerNextEventNanos(Machine& m);
+// Machine time at which the next queued tone starts, or -1 while nothing waits in the queue. The
+// end of the last tone alone changes nothing a host must show or trace, only what speakerBusy
+// answers (Machine::speakerRead tells whether the course asked).
+int64_t speakerNextStartNanos(Machine& m);
 
 } // namespace zeb

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -447,6 +448,88 @@ TEST_F(RenderTest, TheStripKeepsItsQuitKeysAndChangesAloneForHints)
     renderStrip(machine, font, options, parts);
     render();
     EXPECT_EQ(parts.pixels, image.pixels);
+}
+
+// A picture drawn again only where the cells changed (the page's way) is the picture drawn
+// whole, step after step; and a change of one cell is redrawn as that cell alone.
+TEST_F(RenderTest, CellsDrawnAgainWhereTheyChangedGiveTheWholePicture)
+{
+    struct Step {
+        const char* what;
+        std::function<void(Machine&)> change;
+        uint32_t frame;
+        int changedCells; // -1: not counted
+    };
+    const uint32_t blinkOff = characterBlinkFrames; // blinking characters hidden
+    const std::vector<Step> steps = {
+        {"a character",
+            [](Machine& m) {
+                cellAt(m, 3, 10) = Cell{'A', 0x1E};
+            },
+            0, 1},
+        {"an attribute", [](Machine& m) { cellAt(m, 3, 10).attribute = 0x4F; }, 0, 1},
+        {"two far apart on a row",
+            [](Machine& m) {
+                cellAt(m, 5, 2) = Cell{'x', 0x07};
+                cellAt(m, 5, 79) = Cell{'y', 0x07};
+            },
+            0, 78},
+        {"the cursor shown",
+            [](Machine& m) {
+                m.video.cursorVisible = true;
+                m.video.cursorRow = 12;
+                m.video.cursorColumn = 40;
+            },
+            0, 1},
+        {"the cursor moved", [](Machine& m) { m.video.cursorColumn = 41; }, 0, 2},
+        {"the cursor's shape", [](Machine& m) { m.video.cursorStartLine = 0; }, 0, 1},
+        {"a blinking character",
+            [](Machine& m) {
+                cellAt(m, 20, 5) = Cell{'B', 0x8E};
+            },
+            0, 1},
+        {"the blink phase", [](Machine&) {}, blinkOff, -1},
+        {"a row scrolled",
+            [](Machine& m) {
+                for (int column = 1; column <= screenColumns; ++column)
+                    cellAt(m, 24, column) = Cell{static_cast<uint8_t>('a' + column % 26), 0x17};
+            },
+            blinkOff, 80},
+    };
+    for (const bool monochrome : {false, true}) {
+        SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+        options.monochrome = monochrome;
+        machine.video = VideoState{};
+        machine.video.blinkEnabled = true;
+        machine.video.cursorVisible = false;
+        uint32_t frame = 0;
+        render(frame);
+        Image parts = image;
+        ShownText shown;
+        noteShownText(shown, machine, true, false);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change(machine);
+            frame = step.frame;
+            const bool charactersShown = (frame / characterBlinkFrames) % 2 == 0;
+            const bool cursorDrawn = machine.video.cursorVisible && (frame / cursorBlinkFrames) % 2 == 0;
+            std::array<CellSpan, screenRows> spans;
+            changedCells(shown, machine, charactersShown, cursorDrawn, spans);
+            int cells = 0;
+            for (int row = 1; row <= screenRows; ++row) {
+                const CellSpan& span = spans[row - 1];
+                if (span.firstColumn > span.lastColumn) continue;
+                cells += span.lastColumn - span.firstColumn + 1;
+                renderCells(machine, font, options, frame, row, span.firstColumn, span.lastColumn, parts);
+            }
+            noteShownText(shown, machine, charactersShown, cursorDrawn);
+            if (step.changedCells >= 0) {
+                EXPECT_EQ(cells, step.changedCells);
+            }
+            render(frame);
+            EXPECT_EQ(parts.pixels, image.pixels);
+        }
+    }
 }
 
 // True when the strip shows `text` in its own ink (grey text or white keys) somewhere: every

@@ -48,8 +48,15 @@
     if (page.stripKeys) fitKeys(page.stripKeys);
   }
 
-  page.drawRows = function (rgba, y, height) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), screenWidth, height), 0, y);
+  // The host keeps the whole screen's pixels in its memory; the page reads the changed cells
+  // from there in place (a new view only when the memory has grown or moved).
+  let screenImage = null;
+  page.drawArea = function (memory, address, x, y, width, height) {
+    if (!screenImage || screenImage.data.buffer !== memory || screenImage.data.byteOffset !== address) {
+      screenImage = new ImageData(new Uint8ClampedArray(memory, address, screenWidth * screenHeight * 4),
+        screenWidth, screenHeight);
+    }
+    context.putImageData(screenImage, 0, 0, x, y, width, height);
     if (page.firstDrawMillis === null) {
       page.firstDrawMillis = performance.now();
       element("loading").hidden = true;
@@ -60,28 +67,21 @@
     element("monitor").style.background = "#" + rgb.toString(16).padStart(6, "0");
   };
 
-  // The text copy follows the screen once it has been still for a tenth of a second, and at least
-  // once a second while it moves: laying out its 2000 characters again for every frame of an
-  // animation would cost more than drawing the frame, and a screen reader gains nothing by it.
-  // Nothing is laid out for a text that has not changed, nor while the page is hidden (it catches
-  // up when shown again).
-  const textSettle = 100, textLongest = 1000;
+  // The text copy of the screen, as the host sends it: once the screen is still, and at least
+  // once a second while it moves (laying out its 2000 characters again for every frame of an
+  // animation would cost more than drawing the frame, and a screen reader gains nothing by it).
+  // Nothing is laid out for a text that has not changed, nor while the page is hidden (it
+  // catches up when shown again).
   const textNode = element("screen-text").firstChild;
-  let pendingText = null, textTimer = null, textShownAt = -Infinity;
+  let pendingText = null;
   function showText() {
-    if (textTimer !== null) clearTimeout(textTimer);
-    textTimer = null;
     if (document.hidden || pendingText === null) return;
-    textShownAt = performance.now();
     if (textNode.nodeValue !== pendingText) textNode.nodeValue = pendingText;
     pendingText = null;
   }
   page.setScreenText = function (text) {
     pendingText = text;
-    if (document.hidden) return;
-    if (performance.now() - textShownAt >= textLongest) return showText();
-    if (textTimer !== null) clearTimeout(textTimer);
-    textTimer = setTimeout(showText, textSettle);
+    showText();
   };
   document.addEventListener("visibilitychange", showText);
 

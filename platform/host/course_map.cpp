@@ -72,7 +72,7 @@ std::string printoutsText(const Machine& m)
     case PrinterKind::file: return "Your printouts: " + withHomeAsTilde(m.printer.path);
     case PrinterKind::printQueue:
         return "Your printouts go to the print queue" + (m.printer.path.empty() ? "" : " " + m.printer.path);
-    case PrinterKind::host: return "Your printouts go to the printer";
+    case PrinterKind::host: return "Your printouts go to the printer panel below the screen";
     case PrinterKind::none:
     case PrinterKind::fault: break;
     }

@@ -384,36 +384,41 @@ void renderMachine(
 void renderRows(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
     int firstRow, int lastRow, Image& out)
 {
+    for (int row = std::max(firstRow, 1); row <= std::min(lastRow, screenRows); ++row)
+        renderCells(m, font, options, frameCounter, row, 1, screenColumns, out);
+}
+
+void renderCells(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
+    int row, int firstColumn, int lastColumn, Image& out)
+{
     // The colour-burst bit (video.colourBurst) changes only a composite monitor's picture; the
     // RGB picture drawn here does not depend on it.
     const VideoState& video = m.video;
     int border = borderOf(options);
-    firstRow = std::max(firstRow, 1);
-    lastRow = std::min(lastRow, screenRows);
+    firstColumn = std::max(firstColumn, 1);
+    lastColumn = std::min(lastColumn, screenColumns);
     bool charactersShown = (frameCounter / characterBlinkFrames) % 2 == 0;
     bool cursorShown = (frameCounter / cursorBlinkFrames) % 2 == 0;
     CellLook cursorCellLook;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            const Cell& cell = cellAt(m, row, column);
-            CellLook look = options.monochrome
-                ? monochromeLook(cell.attribute, options.phosphor, video.blinkEnabled, charactersShown)
-                : colourLook(cell.attribute, video.blinkEnabled, charactersShown);
-            drawCell(out, border + (column - 1) * cellWidthPixels, border + (row - 1) * cellHeightPixels,
-                font, cell.character, look);
-            if (row == video.cursorRow && column == video.cursorColumn) cursorCellLook = look;
-        }
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        const Cell& cell = cellAt(m, row, column);
+        CellLook look = options.monochrome
+            ? monochromeLook(cell.attribute, options.phosphor, video.blinkEnabled, charactersShown)
+            : colourLook(cell.attribute, video.blinkEnabled, charactersShown);
+        drawCell(out, border + (column - 1) * cellWidthPixels, border + (row - 1) * cellHeightPixels, font,
+            cell.character, look);
+        if (row == video.cursorRow && column == video.cursorColumn) cursorCellLook = look;
     }
 
-    bool cursorOnRows = video.cursorRow >= firstRow && video.cursorRow <= lastRow &&
-        video.cursorColumn >= 1 && video.cursorColumn <= screenColumns;
-    if (video.cursorVisible && cursorShown && cursorOnRows) {
+    bool cursorInCells =
+        video.cursorRow == row && video.cursorColumn >= firstColumn && video.cursorColumn <= lastColumn;
+    if (video.cursorVisible && cursorShown && cursorInCells) {
         uint16_t mask = cursorRowMask(video.cursorStartLine, video.cursorStopLine, options.monochrome);
         int x = border + (video.cursorColumn - 1) * cellWidthPixels;
         int y = border + (video.cursorRow - 1) * cellHeightPixels;
-        for (int row = 0; row < cellHeightPixels; ++row)
-            if (mask & (1u << row))
-                fillRectangle(out, x, y + row, cellWidthPixels, 1, cursorCellLook.cursorInk);
+        for (int line = 0; line < cellHeightPixels; ++line)
+            if (mask & (1u << line))
+                fillRectangle(out, x, y + line, cellWidthPixels, 1, cursorCellLook.cursorInk);
     }
 }
 
@@ -444,15 +449,15 @@ void noteShownText(ShownText& shown, const Machine& m, bool charactersShown, boo
     shown.cursorStopLine = v.cursorStopLine;
 }
 
-void changedRows(
-    const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last)
+void changedCells(const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn,
+    std::array<CellSpan, screenRows>& spans)
 {
-    first = screenRows + 1;
-    last = 0;
-    auto mark = [&](int row) {
-        if (row < 1 || row > screenRows) return;
-        first = std::min(first, row);
-        last = std::max(last, row);
+    spans.fill(CellSpan{});
+    auto mark = [&](int row, int column) {
+        if (row < 1 || row > screenRows || column < 1 || column > screenColumns) return;
+        CellSpan& span = spans[row - 1];
+        span.firstColumn = std::min(span.firstColumn, column);
+        span.lastColumn = std::max(span.lastColumn, column);
     };
     const bool phaseChanged = charactersShown != shown.charactersShown && m.video.blinkEnabled;
     for (int row = 1; row <= screenRows; ++row) {
@@ -460,18 +465,30 @@ void changedRows(
             const Cell& now = cellAt(m, row, column);
             const Cell& was = shown.cells[(row - 1) * screenColumns + (column - 1)];
             if (now.character != was.character || now.attribute != was.attribute ||
-                (phaseChanged && (now.attribute & 0x80) != 0)) {
-                mark(row);
-                break;
-            }
+                (phaseChanged && (now.attribute & 0x80) != 0))
+                mark(row, column);
         }
     }
     const VideoState& v = m.video;
     if (cursorDrawn != shown.cursorDrawn || v.cursorRow != shown.cursorRow ||
         v.cursorColumn != shown.cursorColumn || v.cursorStartLine != shown.cursorStartLine ||
         v.cursorStopLine != shown.cursorStopLine) {
-        if (shown.cursorDrawn) mark(shown.cursorRow);
-        if (cursorDrawn) mark(v.cursorRow);
+        if (shown.cursorDrawn) mark(shown.cursorRow, shown.cursorColumn);
+        if (cursorDrawn) mark(v.cursorRow, v.cursorColumn);
+    }
+}
+
+void changedRows(
+    const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last)
+{
+    std::array<CellSpan, screenRows> spans;
+    changedCells(shown, m, charactersShown, cursorDrawn, spans);
+    first = screenRows + 1;
+    last = 0;
+    for (int row = 1; row <= screenRows; ++row) {
+        if (spans[row - 1].firstColumn > spans[row - 1].lastColumn) continue;
+        first = std::min(first, row);
+        last = row;
     }
 }
 

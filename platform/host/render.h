@@ -89,6 +89,10 @@ void renderMachine(
 // cursor with them when it is on one of them), and the status strip.
 void renderRows(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
     int firstRow, int lastRow, Image& out);
+// ... or only the cells firstColumn..lastColumn of one row (the cursor with them when it is on
+// one of them).
+void renderCells(const Machine& m, const Font& font, const RenderOptions& options, uint32_t frameCounter,
+    int row, int firstColumn, int lastColumn, Image& out);
 void renderStrip(const Machine& m, const Font& font, const RenderOptions& options, Image& out);
 // The lines the notice takes when it has the strip to itself.
 size_t stripNoticeLineCount(const RenderOptions& options);
@@ -113,5 +117,13 @@ void noteShownText(ShownText& shown, const Machine& m, bool charactersShown, boo
 // for none.
 void changedRows(
     const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn, int& first, int& last);
+// The cells of one row that look different: firstColumn..lastColumn, or none when first > last.
+struct CellSpan {
+    int firstColumn = screenColumns + 1;
+    int lastColumn = 0;
+};
+// The changed cells of every row (spans[row - 1]), for a host that redraws only those.
+void changedCells(const ShownText& shown, const Machine& m, bool charactersShown, bool cursorDrawn,
+    std::array<CellSpan, screenRows>& spans);
 
 } // namespace zeb

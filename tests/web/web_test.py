@@ -179,6 +179,16 @@ def test_sound_rests_on_a_quiet_page_and_comes_back(browser, base):
                   "the title's tones played")
 
 
+def test_esc_says_the_sound_went_off_and_on(browser, base):
+    page = open_page(browser, base, "start=3.1")
+    page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' page 3 1'))", 20)
+    strip = "document.getElementById('strip-left').textContent"
+    for words in ("Sound off (Esc turns it on)", "Sound on (Esc turns it off)"):
+        page.press("Escape", "Escape", virtual=27)
+        page.wait_for(f"{strip}.includes({json.dumps(words)})", 5, words)
+    page.wait_for(f"!{strip}.includes('Sound on')", 10, "the notice gone after a while")
+
+
 def test_a_printout_comes_to_the_panel(browser, base):
     page = open_page(browser, base, "start=4.9")
     page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' mode 5'))", 60, "the page waiting for the copy")
@@ -224,6 +234,7 @@ def test_f12_gives_ctrl_alt_del_and_the_course_map(browser, base):
     page.press("KeyM", "m", text="m")
     page.wait_for("document.getElementById('screen-text').textContent.includes('Typing on the keyboard')", 5,
                   "the course map")
+    assert "Your printouts go to the printer panel below the screen" in page.screen_text(), page.screen_text()
     page.screenshot(os.path.join(SHOTS, "map-colour.png"))
     page.press("Digit5", "5", text="5")
     page.wait_for("zebPage.traceLines.some((line) => line.endsWith(' page 5 1'))", 20, "section 5 from the map")

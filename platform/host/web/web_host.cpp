@@ -1,12 +1,15 @@
 // The web page's host: the course's polls land in webPoll. While the course is busy, the page
-// gets its turn at least every few milliseconds (keys, drawing, the audio clock); once the course
-// only spins, the host waits in the page's event loop until the next tick, the next blink phase
-// or frame, the next audio chunk or a key, whichever comes first, so that an idle page costs
-// next to nothing. The machine's clock is the page's monotonic clock.
+// gets its turn at least every few milliseconds (keys, the audio clock), and the picture is drawn
+// when the course rests; once the course only spins, the host waits in the page's event loop
+// until the next tick, the next blink phase or frame, the next audio chunk or a key, whichever
+// comes first, so that an idle page costs next to nothing. The machine's clock is the page's
+// monotonic clock.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/course_outline.h"
 #include "platform/errors.h"
 #include "platform/host/host_hints.h"
@@ -20,6 +23,7 @@ namespace zeb {
 namespace {
 
 constexpr int64_t busyYieldNanos = 8'000'000; // a busy course lets the page in this often
+constexpr int64_t busyFrameNanos = 1'000'000'000 / framesPerSecond;
 constexpr int longestWaitMillis = 1000; // a safety net: the page wakes the host for its events
 constexpr int64_t nanosPerSecond = 1'000'000'000;
 constexpr const char* printerNotice = "Printer output: the printer panel below the screen";
@@ -34,28 +38,33 @@ void takeRequests(WebHost& h, Machine& m, int64_t now)
     runPageScript(h, m, now);
 }
 
-// Everything that may have changed at `now`; true when the speaker's state changed.
+// Everything that may have changed at `now` but the picture; true when the speaker's state
+// changed.
 bool catchUp(WebHost& h, Machine& m, int64_t now)
 {
     takeRequests(h, m, now);
     pumpPageSound(h, m, now);
     const bool speakerChanged = audioPoll(m, h.audio, now);
     giveCommandBreaks(h, m, now);
-    drawIfDue(h, m, now);
     return speakerChanged;
 }
 
 // When the idle course may see something new of its own: the next tick while it watches the
-// clock (a wait, an animation), else only the speaker's next event on the clock. A page waiting
-// for a key then sleeps until the key, or until its cursor blinks.
+// clock (a wait, an animation), and the speaker's next event on the clock: the start of a
+// queued tone, or the end of the sounding one when the course waits for it. A page waiting for a
+// key then sleeps until the key, or until its cursor blinks.
 int64_t courseWakeNanos(const WebHost& h, Machine& m, int64_t now)
 {
-    const bool speakerOnClock = !audioIsOpen(h.audio);
     const bool watchesTime = m.clockRead;
+    const bool watchesSpeaker = m.speakerRead;
     m.clockRead = false;
-    if (watchesTime) return idleWakeNanos(m, now, speakerOnClock);
-    const int64_t tone = speakerOnClock ? speakerNextEventNanos(m) : -1;
-    return tone >= 0 ? std::max(tone, now) : INT64_MAX;
+    m.speakerRead = false;
+    int64_t wake = watchesTime ? nextTickNanos(m) : INT64_MAX;
+    if (!audioIsOpen(h.audio)) {
+        const int64_t tone = watchesSpeaker ? speakerNextEventNanos(m) : speakerNextStartNanos(m);
+        if (tone >= 0) wake = std::min(wake, tone);
+    }
+    return std::max(wake, now);
 }
 
 // While the course map is up the machine stands still (its clock, its waits, the speaker), and
@@ -71,6 +80,7 @@ void holdForCourseMap(WebHost& h, Machine& m)
             const ScreenWithMap lent(m, h.courseMap);
             h.lastFrameNanos = -nanosPerSecond; // the machine's clock stands still: draw now
             drawIfDue(h, m, realtimeNanos(h.clock));
+            sendScreenTextIfDue(h, realtimeNanos(h.clock), true);
         }
         pageWait(longestWaitMillis);
         drawWanted = !h.keys.empty();
@@ -91,26 +101,37 @@ void webPoll(void* self, Machine& m, int idlePolls)
         speakerChanged = catchUp(h, m, now);
     }
     driveCourseMap(h.courseMap, m, now);
+    if (const std::optional<std::string> notice = soundNoticeChange(h.soundNotice, m, now, h.noticeText))
+        h.noticeText = *notice;
     if (m.visitedSections != h.keptVisited) {
         h.keptVisited = m.visitedSections;
         pageKeepVisited(h.keptVisited);
     }
     const bool idle = idlePolls >= idlePollsBeforeSleep && !speakerChanged;
     if (!idle) {
+        // A busy course's picture is drawn when it rests, as one frame for all it changed on
+        // the way, or at the display's pace once it has been busy for a frame's time.
+        if (now - h.busySinceNanos >= busyFrameNanos) drawIfDue(h, m, now);
+        sendScreenTextIfDue(h, now, false);
         if (now - h.lastYieldNanos < busyYieldNanos) return;
         pageWait(0);
         h.lastYieldNanos = realtimeNanos(h.clock);
         return;
     }
+    drawIfDue(h, m, now);
     int64_t wake = courseWakeNanos(h, m, now);
     wake = std::min(wake, nextFrameNanos(h, m, now));
     wake = std::min(wake, pageSoundWakeNanos(h, now));
     wake = std::min(wake, commandBreaksWakeNanos(h, m, now));
     wake = std::min(wake, pageScriptWakeNanos(h, now));
+    if (h.soundNotice.endsNanos >= 0) wake = std::min(wake, h.soundNotice.endsNanos);
+    sendScreenTextIfDue(h, now, wake - now >= screenTextSettleNanos);
     pageWait(waitMillis(now, wake, longestWaitMillis));
     now = realtimeNanos(h.clock);
     h.lastYieldNanos = now;
+    h.busySinceNanos = now;
     catchUp(h, m, now);
+    drawIfDue(h, m, now); // a blink phase, a notice in the strip
 }
 
 int64_t webNow(void* self)

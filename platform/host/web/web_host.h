@@ -17,6 +17,7 @@
 #include "platform/host/audio.h"
 #include "platform/host/course_map.h"
 #include "platform/host/font.h"
+#include "platform/host/host_hints.h"
 #include "platform/host/options.h"
 #include "platform/host/realtime.h"
 #include "platform/host/render.h"
@@ -66,12 +67,17 @@ struct WebHost {
     Font font{};
     RenderOptions renderOptions{};
     Image image{};
-    std::vector<uint8_t> rgba; // rows converted for the canvas
+    // The screen as the canvas takes it: R, G, B, A bytes a pixel (each a little-endian 0xAABBGGRR).
+    std::vector<uint32_t> rgba;
     PageScreen shown{};
+    bool screenTextPending = false; // the picture's text has changed since the page had it
+    int64_t screenTextSentNanos = -1'000'000'000'000;
     uint64_t drawnGeneration = 0;
     int64_t lastFrameNanos = -1'000'000'000;
     int64_t lastYieldNanos = 0;
+    int64_t busySinceNanos = 0; // the course has been busy since its last rest
     std::string noticeText;
+    SoundNoticeState soundNotice; // Esc switched the sound: the strip says so for a while
 
     // Keys.
     std::deque<PageKey> keys; // from the page, taken at the next poll
@@ -117,6 +123,10 @@ void detachWebHost(Machine& m, WebHost& h);
 void loadPageFont(WebHost& h, const Machine& m);
 // Draws what changed since the last frame, when a frame is due; the text copy and the strip too.
 void drawIfDue(WebHost& h, Machine& m, int64_t now);
+// The text copy of the screen follows the picture once the screen is still (the course rests
+// for at least `screenTextSettleNanos`: `resting`), and at least once a second while it moves.
+constexpr int64_t screenTextSettleNanos = 100'000'000;
+void sendScreenTextIfDue(WebHost& h, int64_t now, bool resting);
 // When the picture next has to change if nothing else happens (INT64_MAX: never).
 int64_t nextFrameNanos(const WebHost& h, const Machine& m, int64_t now);
 

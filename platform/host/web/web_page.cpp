@@ -8,8 +8,8 @@
 #include "web_host.h"
 
 // clang-format off
-EM_JS(void, pageDrawRows, (const uint8_t* rgba, int y, int height), {
-    Module.page.drawRows(HEAPU8.subarray(rgba, rgba + height * 720 * 4), y, height);
+EM_JS(void, pageDrawArea, (const uint8_t* screen, int x, int y, int width, int height), {
+    Module.page.drawArea(HEAPU8.buffer, screen, x, y, width, height);
 });
 EM_JS(void, pageSetBorder, (int rgb), { Module.page.setBorder(rgb); });
 EM_JS(void, pageSetScreenText, (const char* utf8), { Module.page.setScreenText(UTF8ToString(utf8)); });

@@ -6,8 +6,9 @@
 
 extern "C" {
 
-// The canvas: `height` pixel rows from row `y` of the 720x400 screen, 4 bytes (RGBA) a pixel.
-void pageDrawRows(const uint8_t* rgba, int y, int height);
+// The canvas: the area at x, y of the 720x400 screen, read from the whole screen's pixels at
+// `screen`, 4 bytes (RGBA) a pixel.
+void pageDrawArea(const uint8_t* screen, int x, int y, int width, int height);
 // The border around the screen, 0xRRGGBB.
 void pageSetBorder(int rgb);
 // The 25 rows of the screen as text, one line each (UTF-8).

@@ -1,10 +1,12 @@
-// The page's picture: the project's renderer draws the rows of the screen that changed (cells, the
-// cursor, blinking characters at their phase) into a 720x400 image, and only those rows go to
+// The page's picture: the project's renderer draws the cells of the screen that changed (the
+// cursor, blinking characters at their phase) into a 720x400 image, and only those cells go to
 // the canvas, at most 70 times a second; the text copy follows the cells, and the strip is sent
 // when what it says changes. The page scales the canvas to 4:3 and to its room.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host/course_map.h"
 #include "platform/host/headless.h"
@@ -18,6 +20,7 @@ namespace zeb {
 namespace {
 
 constexpr int64_t nanosPerSecond = 1'000'000'000;
+constexpr int64_t screenTextLongestNanos = nanosPerSecond;
 constexpr HostKeyHint pagePrefixKeys[] = {{"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
     {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12", "picture"}, {"Esc", "back"}};
 constexpr HostKeyHint pageQuitKeys[] = {{"F12", "keys"}};
@@ -45,26 +48,37 @@ bool cursorOnScreen(const VideoState& v)
         v.cursorColumn <= screenColumns;
 }
 
-void sendRows(WebHost& h, int firstRow, int lastRow)
+// The whole screen's RGBA stays in one buffer that the page reads in place; only the changed
+// cells are converted and handed over.
+void sendCells(WebHost& h, int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
+    const int x = (firstColumn - 1) * cellWidthPixels;
     const int y = (firstRow - 1) * cellHeightPixels;
+    const int width = (lastColumn - firstColumn + 1) * cellWidthPixels;
     const int height = (lastRow - firstRow + 1) * cellHeightPixels;
-    h.rgba.resize(static_cast<size_t>(height) * textAreaWidth * 4);
-    const uint32_t* from = h.image.pixels.data() + static_cast<size_t>(y) * textAreaWidth;
-    for (size_t i = 0; i < static_cast<size_t>(height) * textAreaWidth; ++i) {
-        const uint32_t pixel = from[i];
-        h.rgba[i * 4] = static_cast<uint8_t>(pixel >> 16);
-        h.rgba[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
-        h.rgba[i * 4 + 2] = static_cast<uint8_t>(pixel);
-        h.rgba[i * 4 + 3] = 255;
+    h.rgba.resize(static_cast<size_t>(textAreaHeight) * textAreaWidth);
+    for (int line = y; line < y + height; ++line) {
+        const size_t first = static_cast<size_t>(line) * textAreaWidth + x;
+        for (size_t i = first; i < first + width; ++i) {
+            const uint32_t pixel = h.image.pixels[i]; // 0x00RRGGBB
+            h.rgba[i] = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+        }
     }
-    pageDrawRows(h.rgba.data(), y, height);
+    static_assert(std::endian::native == std::endian::little, "the canvas's bytes are R, G, B, A");
+    pageDrawArea(reinterpret_cast<const uint8_t*>(h.rgba.data()), x, y, width, height);
 }
 
-std::string screenText(const Machine& m)
+// The 25 rows as the canvas shows them, as text (UTF-8), a line each.
+std::string shownScreenText(const WebHost& h)
 {
     std::string text;
-    for (const std::string& row : screenRowsUtf8(m)) text += row + "\n";
+    const auto& cells = h.shown.text.cells;
+    for (int row = 0; row < screenRows; ++row) {
+        std::string bytes(screenColumns, ' ');
+        for (int column = 0; column < screenColumns; ++column)
+            bytes[column] = static_cast<char>(cells[row * screenColumns + column].character);
+        text += cp437ToUtf8(bytes) + "\n";
+    }
     return text;
 }
 
@@ -154,19 +168,21 @@ void drawIfDue(WebHost& h, Machine& m, int64_t now)
             });
     if (whole) {
         renderMachine(m, h.font, o, frameCounter, h.image);
-        sendRows(h, 1, screenRows);
+        sendCells(h, 1, screenRows, 1, screenColumns);
     } else {
-        int first = 0, last = 0;
-        changedRows(s.text, m, charactersShown, cursorDrawn, first, last);
-        if (first <= last) {
-            renderRows(m, h.font, o, frameCounter, first, last, h.image);
-            sendRows(h, first, last);
+        std::array<CellSpan, screenRows> spans;
+        changedCells(s.text, m, charactersShown, cursorDrawn, spans);
+        for (int row = 1; row <= screenRows; ++row) {
+            const CellSpan& span = spans[row - 1];
+            if (span.firstColumn > span.lastColumn) continue;
+            renderCells(m, h.font, o, frameCounter, row, span.firstColumn, span.lastColumn, h.image);
+            sendCells(h, row, row, span.firstColumn, span.lastColumn);
         }
     }
     // The monochrome display has no border colour: its margin stays dark.
     const int border = o.monochrome ? 0 : static_cast<int>(colourPalette[v.borderColour & 0x0F]);
     if (border != s.borderColour) pageSetBorder(border);
-    if (cellsChanged) pageSetScreenText(screenText(m).c_str());
+    if (cellsChanged) h.screenTextPending = true;
     s.valid = true;
     noteShownText(s.text, m, charactersShown, cursorDrawn);
     s.blinkEnabled = v.blinkEnabled;
@@ -174,6 +190,14 @@ void drawIfDue(WebHost& h, Machine& m, int64_t now)
     s.borderColour = border;
     h.drawnGeneration = m.generation;
     h.lastFrameNanos = now;
+}
+
+void sendScreenTextIfDue(WebHost& h, int64_t now, bool resting)
+{
+    if (!h.screenTextPending || (!resting && now - h.screenTextSentNanos < screenTextLongestNanos)) return;
+    h.screenTextPending = false;
+    h.screenTextSentNanos = now;
+    pageSetScreenText(shownScreenText(h).c_str());
 }
 
 int64_t nextFrameNanos(const WebHost& h, const Machine& m, int64_t now)
