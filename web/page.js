@@ -21,7 +21,7 @@
   const page = {
     firstDrawMillis: null, // performance.now() of the first drawn screen
     traceLines: [],
-    audio: { context: null, resuming: false, resting: false, scheduled: 0, playing: new Set() },
+    audio: { context: null, resuming: false, resting: false, scheduled: 0, playing: [] },
     printouts: [],
     scriptResult: null,
     wakeUp: null,
@@ -264,15 +264,19 @@
     const node = context.createBufferSource();
     node.buffer = buffer;
     node.connect(context.destination);
-    node.start(atFrame / context.sampleRate);
-    node.onended = () => page.audio.playing.delete(node);
-    page.audio.playing.add(node);
+    const startsAt = atFrame / context.sampleRate;
+    node.start(startsAt);
+    // The nodes still to play, for audioStop; those over are let go here rather than by an
+    // "ended" event for each.
+    const playing = page.audio.playing;
+    while (playing.length > 0 && playing[0].endsAt < context.currentTime) playing.shift();
+    playing.push({ node, endsAt: startsAt + buffer.duration });
     page.audio.scheduled += 1;
   };
   // The course started afresh (or stopped): what it had still to play goes.
   page.audioStop = function () {
-    for (const node of page.audio.playing) node.stop();
-    page.audio.playing.clear();
+    for (const { node } of page.audio.playing) node.stop();
+    page.audio.playing.length = 0;
   };
 
   // --- the printer ----------------------------------------------------------------------------
