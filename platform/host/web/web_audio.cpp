@@ -109,13 +109,27 @@ void pumpPageSound(WebHost& h, Machine& m, int64_t now)
         }
         return;
     }
+    // Chunks that follow each other without silence go to the page as one sound (fewer nodes
+    // for the browser's audio graph to start and let go).
+    std::vector<float>& sound = h.audioSound;
+    int64_t soundAt = 0;
+    const auto play = [&] {
+        if (!sound.empty())
+            pageAudioPlay(sound.data(), static_cast<int>(sound.size()), static_cast<double>(soundAt));
+        sound.clear();
+    };
     while (h.audioStartFrame + h.audioRenderedFrames < clockFrame + leadChunks * chunkFrames) {
         renderAudio(h.audio, h.audioChunk.data(), chunkFrames);
         const int64_t at = h.audioStartFrame + h.audioRenderedFrames;
         h.audioRenderedFrames += chunkFrames;
-        if (at < clockFrame || chunkIsSilent(h.audioChunk)) continue;
-        pageAudioPlay(h.audioChunk.data(), chunkFrames, static_cast<double>(at));
+        if (at < clockFrame || chunkIsSilent(h.audioChunk)) {
+            play();
+            continue;
+        }
+        if (sound.empty()) soundAt = at;
+        sound.insert(sound.end(), h.audioChunk.begin(), h.audioChunk.end());
     }
+    play();
 }
 
 int64_t pageSoundWakeNanos(WebHost& h, int64_t now)

@@ -97,6 +97,7 @@ struct WebHost {
     int64_t audioStartFrame = 0; // the audio clock's frame of the timeline's first sample
     int64_t audioRenderedFrames = 0;
     std::vector<float> audioChunk;
+    std::vector<float> audioSound; // chunks without silence between them, played as one
     int64_t audioQuietSinceNanos = -1; // the speaker has been quiet since then (-1: it sounds)
     bool audioResting = false; // the page's audio rests meanwhile
 
