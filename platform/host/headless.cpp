@@ -34,10 +34,14 @@ std::string cp437Of(const std::string& utf8)
 
 std::string rowBytes(const Machine& m, int row)
 {
+    return rowBytes(m.video.cells, row);
+}
+
+std::string rowBytes(const decltype(VideoState::cells)& cells, int row)
+{
     std::string bytes;
-    for (int column = 1; column <= screenColumns; ++column) {
-        bytes += static_cast<char>(cellAt(m, row, column).character);
-    }
+    for (int column = 1; column <= screenColumns; ++column)
+        bytes += static_cast<char>(cells[(row - 1) * screenColumns + (column - 1)].character);
     return bytes;
 }
 
@@ -226,8 +230,13 @@ void attachHeadlessHost(Machine& m, HeadlessHost& host)
 
 std::vector<std::string> screenRowsUtf8(const Machine& m)
 {
+    return screenRowsUtf8(m.video.cells);
+}
+
+std::vector<std::string> screenRowsUtf8(const decltype(VideoState::cells)& cells)
+{
     std::vector<std::string> rows;
-    for (int row = 1; row <= screenRows; ++row) rows.push_back(cp437ToUtf8(rowBytes(m, row)));
+    for (int row = 1; row <= screenRows; ++row) rows.push_back(cp437ToUtf8(rowBytes(cells, row)));
     return rows;
 }
 

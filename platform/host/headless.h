@@ -43,8 +43,10 @@ constexpr int64_t keyHoldNanos = 40'000'000; // make to break of one press
 constexpr int64_t keySpacingNanos = 100'000'000; // one press to the next
 
 void attachHeadlessHost(Machine& m, HeadlessHost& host);
-// The screen as 25 lines of 80 characters in UTF-8 (without the frame lines).
+// The screen as 25 lines of 80 characters in UTF-8 (without the frame lines): the machine's,
+// or the cells a host's picture shows.
 std::vector<std::string> screenRowsUtf8(const Machine& m);
+std::vector<std::string> screenRowsUtf8(const decltype(VideoState::cells)& cells);
 
 // What the script runners (this host's and the web page's) share: the seconds of a step as the
 // screens are stamped with them ("12.345"), a script's text in the machine's characters (any
@@ -52,6 +54,7 @@ std::vector<std::string> screenRowsUtf8(const Machine& m);
 std::string timeStamp(int64_t nanos);
 std::string cp437Of(const std::string& utf8);
 std::string rowBytes(const Machine& m, int row);
+std::string rowBytes(const decltype(VideoState::cells)& cells, int row);
 bool screenShows(const Machine& m, const std::string& cp437);
 
 } // namespace zeb

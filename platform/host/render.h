@@ -24,6 +24,16 @@ constexpr int textAreaWidth = screenColumns * cellWidthPixels; // 720
 constexpr int textAreaHeight = screenRows * cellHeightPixels; // 400
 constexpr int statusStripHeight = 20;
 constexpr int framesPerSecond = 70; // the display's refresh rate, the blink clock
+constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;
+// The display's frame at machine time `nanos`, and the first nanosecond of a frame.
+inline int64_t frameOfNanos(int64_t nanos)
+{
+    return nanos * framesPerSecond / 1'000'000'000;
+}
+inline int64_t frameStartNanos(int64_t frame)
+{
+    return (frame * 1'000'000'000 + framesPerSecond - 1) / framesPerSecond;
+}
 constexpr int cursorBlinkFrames = 8; // the cursor toggles every 8 frames
 constexpr int characterBlinkFrames = 16; // blinking characters toggle every 16 frames
 

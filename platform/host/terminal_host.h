@@ -18,6 +18,7 @@
 #include "platform/host/course_map.h"
 #include "platform/host/host_hints.h"
 #include "platform/host/realtime.h"
+#include "platform/host/render.h"
 #include "platform/host/terminal_input.h"
 #include "platform/host/terminal_output.h"
 #include "platform/host/trace_writer.h"
@@ -31,7 +32,6 @@ constexpr int64_t strokeHoldNanos = 30 * nanosPerMilli;
 constexpr int64_t escapeWaitNanos = 50 * nanosPerMilli;
 // While the course is busy, the terminal is read at most this often.
 constexpr int64_t inputCheckNanos = 1 * nanosPerMilli;
-constexpr int64_t nanosPerFrame = 1'000'000'000 / framesPerSecond;
 
 // Where the kitty keyboard protocol stands: its flags asked about (no answer yet), asked for
 // (what the terminal granted not read back yet), or settled.

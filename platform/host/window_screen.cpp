@@ -29,15 +29,6 @@ constexpr double initialWidthShare = 0.9;
 // Short enough for the strip beside the lights and the quit keys, so that it is read whole.
 constexpr const char* sharpSquareNotice = "--sharp: square pixels, 4:3 does not fit";
 
-int64_t frameOf(int64_t nanos)
-{
-    return nanos * framesPerSecond / windowNanosPerSecond;
-}
-int64_t frameStartNanos(int64_t frame)
-{
-    return (frame * windowNanosPerSecond + framesPerSecond - 1) / framesPerSecond;
-}
-
 double pixelHeightOf(Aspect aspect)
 {
     return aspect == Aspect::fourByThree ? fourByThreePixelHeight : 1.0;
@@ -107,7 +98,7 @@ bool frameWanted(const WindowHost& h, const Machine& m, int64_t now)
 {
     if (h.presentWanted || h.exposed || m.generation != h.drawnGeneration) return true;
     if (h.drawn.noticeLine != noticeLineNow(h, now)) return true;
-    const int64_t frame = frameOf(now);
+    const int64_t frame = frameOfNanos(now);
     if (h.cursorBlinks && frame / cursorBlinkFrames != h.drawnCursorPhase) return true;
     return h.charactersBlink && frame / characterBlinkFrames != h.drawnCharacterPhase;
 }
@@ -209,7 +200,7 @@ namespace {
 std::vector<PixelBand> updateImage(WindowHost& h, Machine& m, int64_t now)
 {
     loadScreenFont(h, m);
-    const int64_t frame = frameOf(now);
+    const int64_t frame = frameOfNanos(now);
     const auto frameCounter = static_cast<uint32_t>(frame);
     const RenderOptions o = currentRenderOptions(h, m);
     const VideoState& v = m.video;
@@ -326,15 +317,14 @@ void drawIfDue(WindowHost& h, Machine& m, int64_t now, bool settled)
     // While the course is still writing the screen (a page drawn over a few polls), wait for it
     // up to a frame: the learner sees the page whole, in the first frame after it is done.
     if (h.changeSeenNanos < 0) h.changeSeenNanos = now;
-    const int64_t frameNanos = windowNanosPerSecond / framesPerSecond;
-    if (!settled && now - std::max(h.lastRenderNanos, h.changeSeenNanos) < frameNanos) return;
+    if (!settled && now - std::max(h.lastRenderNanos, h.changeSeenNanos) < nanosPerFrame) return;
     drawNow(h, m, now);
     h.changeSeenNanos = -1;
 }
 
 int64_t nextFrameNanos(const WindowHost& h, const Machine& m, int64_t now)
 {
-    const int64_t earliest = h.lastRenderNanos + windowNanosPerSecond / framesPerSecond;
+    const int64_t earliest = h.lastRenderNanos + nanosPerFrame;
     if (h.presentWanted || h.exposed || m.generation != h.drawnGeneration) return std::max(now, earliest);
     int64_t next = INT64_MAX;
     if (const int64_t notice = noticeChangeNanos(h, now); notice >= 0) next = notice;

@@ -23,7 +23,6 @@ namespace zeb {
 namespace {
 
 constexpr int64_t busyYieldNanos = 8'000'000; // a busy course lets the page in this often
-constexpr int64_t busyFrameNanos = 1'000'000'000 / framesPerSecond;
 constexpr int longestWaitMillis = 1000; // a safety net: the page wakes the host for its events
 constexpr int64_t nanosPerSecond = 1'000'000'000;
 constexpr const char* printerNotice = "Printer output: the printer panel below the screen";
@@ -111,7 +110,7 @@ void webPoll(void* self, Machine& m, int idlePolls)
     if (!idle) {
         // A busy course's picture is drawn when it rests, as one frame for all it changed on
         // the way, or at the display's pace once it has been busy for a frame's time.
-        if (now - h.busySinceNanos >= busyFrameNanos) drawIfDue(h, m, now);
+        if (now - h.busySinceNanos >= nanosPerFrame) drawIfDue(h, m, now);
         sendScreenTextIfDue(h, now, false);
         if (now - h.lastYieldNanos < busyYieldNanos) return;
         pageWait(0);

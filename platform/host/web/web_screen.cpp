@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdio>
 
-#include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/host/course_map.h"
 #include "platform/host/headless.h"
@@ -24,16 +23,6 @@ constexpr int64_t screenTextLongestNanos = nanosPerSecond;
 constexpr HostKeyHint pagePrefixKeys[] = {{"M", "map"}, {"B", "Ctrl+Break"}, {"P", "PrtSc"},
     {"D", "Ctrl+Alt+Del"}, {"C/N/S", "locks"}, {"F12", "picture"}, {"Esc", "back"}};
 constexpr HostKeyHint pageQuitKeys[] = {{"F12", "keys"}};
-
-int64_t frameOf(int64_t nanos)
-{
-    return nanos * framesPerSecond / nanosPerSecond;
-}
-
-int64_t frameStartNanos(int64_t frame)
-{
-    return (frame * nanosPerSecond + framesPerSecond - 1) / framesPerSecond;
-}
 
 bool anyCellBlinks(const Machine& m)
 {
@@ -72,13 +61,7 @@ void sendCells(WebHost& h, int firstRow, int lastRow, int firstColumn, int lastC
 std::string shownScreenText(const WebHost& h)
 {
     std::string text;
-    const auto& cells = h.shown.text.cells;
-    for (int row = 0; row < screenRows; ++row) {
-        std::string bytes(screenColumns, ' ');
-        for (int column = 0; column < screenColumns; ++column)
-            bytes[column] = static_cast<char>(cells[row * screenColumns + column].character);
-        text += cp437ToUtf8(bytes) + "\n";
-    }
+    for (const std::string& row : screenRowsUtf8(h.shown.text.cells)) text += row + "\n";
     return text;
 }
 
@@ -131,8 +114,8 @@ void sendStripIfChanged(WebHost& h, const Machine& m)
 bool frameWanted(const WebHost& h, const Machine& m, int64_t now)
 {
     if (!h.shown.valid || m.generation != h.drawnGeneration) return true;
-    const int64_t frame = frameOf(now);
-    const int64_t last = frameOf(h.lastFrameNanos);
+    const int64_t frame = frameOfNanos(now);
+    const int64_t last = frameOfNanos(h.lastFrameNanos);
     if (m.video.cursorVisible && frame / cursorBlinkFrames != last / cursorBlinkFrames) return true;
     return anyCellBlinks(m) && frame / characterBlinkFrames != last / characterBlinkFrames;
 }
@@ -151,8 +134,8 @@ void loadPageFont(WebHost& h, const Machine& m)
 void drawIfDue(WebHost& h, Machine& m, int64_t now)
 {
     sendStripIfChanged(h, m);
-    if (now - h.lastFrameNanos < nanosPerSecond / framesPerSecond || !frameWanted(h, m, now)) return;
-    const int64_t frame = frameOf(now);
+    if (now - h.lastFrameNanos < nanosPerFrame || !frameWanted(h, m, now)) return;
+    const int64_t frame = frameOfNanos(now);
     const auto frameCounter = static_cast<uint32_t>(frame);
     RenderOptions o = h.renderOptions;
     o.monochrome = isMonochrome(m);
@@ -202,9 +185,9 @@ void sendScreenTextIfDue(WebHost& h, int64_t now, bool resting)
 
 int64_t nextFrameNanos(const WebHost& h, const Machine& m, int64_t now)
 {
-    const int64_t earliest = h.lastFrameNanos + nanosPerSecond / framesPerSecond;
+    const int64_t earliest = h.lastFrameNanos + nanosPerFrame;
     if (!h.shown.valid || m.generation != h.drawnGeneration) return std::max(now, earliest);
-    const int64_t last = frameOf(h.lastFrameNanos);
+    const int64_t last = frameOfNanos(h.lastFrameNanos);
     int64_t next = INT64_MAX;
     if (m.video.cursorVisible)
         next = std::min(next, frameStartNanos((last / cursorBlinkFrames + 1) * cursorBlinkFrames));
